@@ -1,0 +1,2 @@
+# Empty dependencies file for kartuvo.
+# This may be replaced when dependencies are built.

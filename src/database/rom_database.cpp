@@ -1,0 +1,153 @@
+#include "database/rom_database.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kartuvo {
+
+namespace {
+
+// Reads `size` bytes at a 1-based position; what the file does not hold is
+// zero bytes.
+void readFixed(const RomDatabase& db, std::int64_t position, unsigned char* out, std::size_t size,
+               Site site) {
+  if (position < 1) failRun(ErrorNumber::BadRecordNumber, site);
+  if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (db.access == posix::Access::WriteOnly) failRun(ErrorNumber::PathFileAccessError, site);
+  std::size_t got = 0;
+  if (int error = posix::readAt(db.file, static_cast<std::uint64_t>(position - 1), out, size, got))
+    failRunErrno(error, db.path, site);
+  std::memset(out + got, 0, size - got);
+}
+
+void writeFixed(const RomDatabase& db, std::int64_t position, const void* bytes, std::size_t size,
+                Site site) {
+  if (position < 1) failRun(ErrorNumber::BadRecordNumber, site);
+  if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (db.access == posix::Access::ReadOnly) failRun(ErrorNumber::PathFileAccessError, site);
+  if (int error = posix::writeAt(db.file, static_cast<std::uint64_t>(position - 1), bytes, size))
+    failRunErrno(error, db.path, site);
+}
+
+bool refusedAccess(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+}  // namespace
+
+void packRecord(const DatabaseRecord& record, unsigned char* bytes) {
+  std::memcpy(bytes, record.signature.data(), kSignatureSize);
+  std::memcpy(bytes + kSignatureSize, record.name.data(), kNameSize);
+}
+
+DatabaseRecord unpackRecord(const unsigned char* bytes) {
+  DatabaseRecord record;
+  std::memcpy(record.signature.data(), bytes, kSignatureSize);
+  std::memcpy(record.name.data(), bytes + kSignatureSize, kNameSize);
+  return record;
+}
+
+void open(RomDatabase& db, const std::string& path, Site site) {
+  db.path = path;
+  posix::OpenRequest request;
+  request.create = true;
+  const posix::Access tries[] = {posix::Access::ReadWrite, posix::Access::WriteOnly,
+                                 posix::Access::ReadOnly};
+  int error = 0;
+  for (posix::Access access : tries) {
+    request.access = access;
+    error = posix::openFile(path, request, db.file);
+    if (error == 0) {
+      db.access = access;
+      return;
+    }
+    if (!refusedAccess(error)) break;
+  }
+  failRunErrno(error, path, site);
+}
+
+void openForReading(RomDatabase& db, const std::string& path, Site site) {
+  db.path = path;
+  posix::OpenRequest request;
+  request.access = posix::Access::ReadOnly;
+  if (int error = posix::openFile(path, request, db.file)) failRunErrno(error, path, site);
+  db.access = posix::Access::ReadOnly;
+}
+
+std::uint32_t length(const RomDatabase& db, Site site) {
+  if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  std::uint64_t bytes = 0;
+  if (int error = posix::fileLength(db.file, bytes)) failRunErrno(error, db.path, site);
+  return static_cast<std::uint32_t>(bytes);
+}
+
+std::uint32_t recordCount(const RomDatabase& db, Site site) { return length(db, site) / kRecordSize; }
+
+DatabaseRecord readRecord(const RomDatabase& db, std::uint32_t n, Site site) {
+  if (n < 1) failRun(ErrorNumber::BadRecordNumber, site);
+  unsigned char bytes[kRecordSize];
+  readFixed(db, recordPosition(n), bytes, kRecordSize, site);
+  return unpackRecord(bytes);
+}
+
+void writeRecord(const RomDatabase& db, std::uint32_t n, const DatabaseRecord& record, Site site) {
+  if (n < 1) failRun(ErrorNumber::BadRecordNumber, site);
+  unsigned char bytes[kRecordSize];
+  packRecord(record, bytes);
+  writeFixed(db, recordPosition(n), bytes, kRecordSize, site);
+}
+
+SignatureBytes readSignatureAt(const RomDatabase& db, std::int64_t position, Site site) {
+  SignatureBytes signature;
+  readFixed(db, position, signature.data(), kSignatureSize, site);
+  return signature;
+}
+
+NameField readNameAt(const RomDatabase& db, std::int64_t position, Site site) {
+  NameField name;
+  readFixed(db, position, reinterpret_cast<unsigned char*>(name.data()), kNameSize, site);
+  return name;
+}
+
+void writeNameAt(const RomDatabase& db, std::int64_t position, const std::string& name, Site site) {
+  writeNameFieldAt(db, position, toNameField(name), site);
+}
+
+void writeNameFieldAt(const RomDatabase& db, std::int64_t position, const NameField& field, Site site) {
+  writeFixed(db, position, field.data(), kNameSize, site);
+}
+
+void appendRecord(const RomDatabase& db, const SignatureBytes& signature, const NameField& name,
+                  Site site) {
+  if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (db.access == posix::Access::ReadOnly) failRun(ErrorNumber::PathFileAccessError, site);
+  std::uint64_t oldLength = 0;
+  if (int error = posix::fileLength(db.file, oldLength)) failRunErrno(error, db.path, site);
+  // On the 112-byte grid: a trailing partial record is overwritten.
+  std::uint64_t offset = oldLength / kRecordSize * kRecordSize;
+  unsigned char bytes[kRecordSize];
+  packRecord(DatabaseRecord{signature, name}, bytes);
+  if (int error = posix::writeAt(db.file, offset, bytes, kRecordSize)) {
+    posix::truncateFile(db.file, oldLength);
+    failRunErrno(error, db.path, site);
+  }
+}
+
+void close(RomDatabase& db, Site site) {
+  if (int error = posix::closeFile(db.file)) failRunErrno(error, db.path, site);
+}
+
+std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site) {
+  std::uint32_t count = recordCount(db, site);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kRecordSize);
+  std::vector<DatabaseRecord> records;
+  if (count == 0) return records;
+  if (db.access == posix::Access::WriteOnly) failRun(ErrorNumber::PathFileAccessError, site);
+  std::size_t got = 0;
+  if (int error = posix::readAt(db.file, 0, bytes.data(), bytes.size(), got))
+    failRunErrno(error, db.path, site);
+  std::memset(bytes.data() + got, 0, bytes.size() - got);
+  records.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) records.push_back(unpackRecord(bytes.data() + i * kRecordSize));
+  return records;
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,69 @@
+// The ROM database, system/msx.dat: a plain sequence of 112-byte records, a
+// 64-byte signature followed by a 48-byte name field. No header, no index;
+// the record count is the length div 112 and trailing bytes of a partial
+// record are ignored by every reader. Positions are counted from 1.
+//
+// Every operation goes straight to the file at the moment of the call, so a
+// read always sees the writes before it. Commands that need the whole file
+// take it in one read with readAllRecords instead of walking it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "names/name_rules.h"
+#include "posix/files.h"
+#include "shell/failure.h"
+
+namespace kartuvo {
+
+inline constexpr std::uint32_t kRecordSize = 112;
+inline constexpr std::uint32_t kSignatureSize = 64;
+inline constexpr const char* kDatabasePath = "system/msx.dat";
+inline constexpr const char* kWorkingCopyPath = "system/msx.da0";
+
+using SignatureBytes = std::array<unsigned char, kSignatureSize>;
+
+struct DatabaseRecord {
+  SignatureBytes signature{};
+  NameField name{};
+};
+
+struct RomDatabase {
+  posix::FileHandle file;
+  std::string path;
+  posix::Access access = posix::Access::ReadWrite;  // what the opening got
+};
+
+// Record n starts at 112 n - 111; its name field at 112 n - 47.
+constexpr std::uint32_t recordPosition(std::uint32_t n) { return kRecordSize * n - (kRecordSize - 1); }
+constexpr std::uint32_t namePosition(std::uint32_t n) { return kRecordSize * n - (kNameSize - 1); }
+
+// Opens for reading and writing, creating a missing file; a file that refuses
+// that is opened for writing only, then for reading only, and the first
+// operation it cannot do fails with "Path/File access error".
+void open(RomDatabase& db, const std::string& path, Site site);
+// Opens an existing database for reading only (a missing one is "File not found").
+void openForReading(RomDatabase& db, const std::string& path, Site site);
+std::uint32_t length(const RomDatabase& db, Site site);
+std::uint32_t recordCount(const RomDatabase& db, Site site);
+DatabaseRecord readRecord(const RomDatabase& db, std::uint32_t n, Site site);
+void writeRecord(const RomDatabase& db, std::uint32_t n, const DatabaseRecord& record, Site site);
+SignatureBytes readSignatureAt(const RomDatabase& db, std::int64_t position, Site site);
+NameField readNameAt(const RomDatabase& db, std::int64_t position, Site site);
+void writeNameAt(const RomDatabase& db, std::int64_t position, const std::string& name, Site site);
+void writeNameFieldAt(const RomDatabase& db, std::int64_t position, const NameField& field, Site site);
+// Adds a record right after the last whole record, in one write; a write that
+// fails leaves the file at its old length.
+void appendRecord(const RomDatabase& db, const SignatureBytes& signature, const NameField& name, Site site);
+void close(RomDatabase& db, Site site);
+
+// All whole records, in file order, in one read.
+std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site);
+// Serialised form of a record, and back.
+void packRecord(const DatabaseRecord& record, unsigned char* bytes);
+DatabaseRecord unpackRecord(const unsigned char* bytes);
+
+}  // namespace kartuvo

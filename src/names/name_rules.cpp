@@ -1,0 +1,96 @@
+#include "names/name_rules.h"
+
+namespace kartuvo {
+
+void fillForbiddenCharacterTable(ForbiddenCharacterTable& table) {
+  static constexpr char kForbidden[18] = {',', ';', '.', ':', '*', '/', '\\', '+', '{',
+                                          '}', '[', ']', '|', '?', '(', ')', '"', ' '};
+  table.forbidden.fill(false);
+  for (std::size_t i = 0; i < table.entries.size(); ++i) {
+    table.entries[i] = kForbidden[i];
+    table.forbidden[static_cast<unsigned char>(kForbidden[i])] = true;
+  }
+}
+
+std::string cleanTypedName(const ForbiddenCharacterTable& table, std::string_view typed) {
+  std::string clean(typed);
+  for (char& c : clean) {
+    if (table.forbidden[static_cast<unsigned char>(c)]) c = '_';
+  }
+  return clean;
+}
+
+NameField toNameField(std::string_view text) {
+  NameField field;
+  field.fill(' ');
+  for (std::size_t i = 0; i < text.size() && i < kNameSize; ++i) field[i] = text[i];
+  return field;
+}
+
+std::string trimBlanks(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string trimNameField(const NameField& field) {
+  return trimBlanks(std::string_view(field.data(), field.size()));
+}
+
+std::string toDisplayForm(std::string_view storedForm) {
+  std::string shown;
+  shown.reserve(storedForm.size() + 8);
+  bool open = false;
+  for (char c : storedForm) {
+    if (c == '_') {
+      shown += ' ';
+    } else if (c == '~') {
+      shown += open ? ")" : " (";
+      open = !open;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string upperCaseAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return upper;
+}
+
+std::string toMatchingForm(std::string_view text) {
+  std::string matching = upperCaseAscii(trimBlanks(text));
+  for (char& c : matching) {
+    if (c == ' ' || c == '~') c = '_';
+  }
+  return matching;
+}
+
+bool sameName(const NameField& a, const NameField& b) {
+  for (std::size_t i = 0; i < kNameSize; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 0x20);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 0x20);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+TypedNameAnswer judgeTypedName(const ForbiddenCharacterTable& table, const std::string& typed) {
+  TypedNameAnswer answer;
+  if (typed == "!q") answer.verdict = TypedNameVerdict::Quit;
+  else if (typed.size() > kNameSize) answer.verdict = TypedNameVerdict::TooLong;
+  else if (typed.empty()) answer.verdict = TypedNameVerdict::Empty;
+  else {
+    answer.verdict = TypedNameVerdict::Name;
+    answer.field = toNameField(cleanTypedName(table, typed));
+  }
+  return answer;
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,323 @@
+#include "posix/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+namespace kartuvo::posix {
+
+namespace {
+
+std::vector<FaultRule> faultRules;
+std::vector<int> faultCounts;
+
+// The errno a fault rule injects for this operation, or 0.
+int injectedFault(FileOp op, const std::string& path, Access access = Access::ReadOnly) {
+  for (std::size_t i = 0; i < faultRules.size(); ++i) {
+    const FaultRule& rule = faultRules[i];
+    if (rule.op != op) continue;
+    if (!rule.pathPart.empty() && path.find(rule.pathPart) == std::string::npos) continue;
+    if (op == FileOp::Open && !rule.anyAccess && rule.access != access) continue;
+    ++faultCounts[i];
+    if (rule.nth == 0 || faultCounts[i] == rule.nth) return rule.error;
+  }
+  return 0;
+}
+
+bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 0x20;
+    if (y >= 'a' && y <= 'z') y -= 0x20;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+PathKind kindOf(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return PathKind::File;
+  if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+  return PathKind::Other;
+}
+
+}  // namespace
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) ::close(fd);
+    fd = other.fd;
+    path = std::move(other.path);
+    other.fd = -1;
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd >= 0) ::close(fd);
+}
+
+std::string resolvePath(const std::string& path) {
+  if (path.empty() || exists(path)) return path;
+  std::string resolved;
+  std::size_t start = 0;
+  if (path[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    std::string candidate = resolved.empty() || resolved.back() == '/' ? resolved + part : resolved + "/" + part;
+    if (!part.empty() && part != "." && part != ".." && !exists(candidate)) {
+      std::string folder = resolved.empty() ? "." : resolved;
+      std::string match;
+      int matches = 0;
+      if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+          if (equalIgnoringAsciiCase(entry->d_name, part)) {
+            match = entry->d_name;
+            ++matches;
+          }
+        }
+        ::closedir(dir);
+      }
+      if (matches == 1) {
+        candidate = resolved.empty() || resolved.back() == '/' ? resolved + match : resolved + "/" + match;
+      }
+    }
+    resolved = candidate;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return resolved;
+}
+
+int openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
+  std::string real = resolvePath(path);
+  if (int fault = injectedFault(FileOp::Open, real, request.access)) return fault;
+  int flags = O_CLOEXEC;
+  switch (request.access) {
+    case Access::ReadOnly: flags |= O_RDONLY; break;
+    case Access::WriteOnly: flags |= O_WRONLY; break;
+    case Access::ReadWrite: flags |= O_RDWR; break;
+  }
+  if (request.create) flags |= O_CREAT;
+  if (request.truncate) flags |= O_TRUNC;
+  if (request.exclusive) flags |= O_EXCL;
+  int fd = ::open(real.c_str(), flags, 0666);
+  if (fd < 0) return errno;
+  // A folder opens read-only without complaint; the program wants a file.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  out = FileHandle(fd);
+  out.path = real;
+  return 0;
+}
+
+int closeFile(FileHandle& file) {
+  if (file.fd < 0) return 0;
+  int fault = injectedFault(FileOp::Close, file.path);
+  int result = ::close(file.fd);
+  file.fd = -1;
+  if (fault) return fault;
+  return result == 0 ? 0 : errno;
+}
+
+int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
+           std::size_t& got) {
+  got = 0;
+  if (int fault = injectedFault(FileOp::Read, file.path)) return fault;
+  char* out = static_cast<char*>(buffer);
+  while (got < size) {
+    ssize_t n = ::pread(file.fd, out + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
+  if (int fault = injectedFault(FileOp::Write, file.path)) return fault;
+  const char* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pwrite(file.fd, in + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int fileLength(const FileHandle& file, std::uint64_t& length) {
+  if (int fault = injectedFault(FileOp::Length, file.path)) return fault;
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0) return errno;
+  length = static_cast<std::uint64_t>(st.st_size);
+  return 0;
+}
+
+int truncateFile(const FileHandle& file, std::uint64_t length) {
+  if (int fault = injectedFault(FileOp::Truncate, file.path)) return fault;
+  return ::ftruncate(file.fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
+}
+
+int syncFile(const FileHandle& file) {
+  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+  return ::fsync(file.fd) == 0 ? 0 : errno;
+}
+
+int pathKind(const std::string& path, PathKind& kind) {
+  std::string real = resolvePath(path);
+  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
+  struct stat st;
+  if (::stat(real.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      kind = PathKind::Missing;
+      return 0;
+    }
+    return errno;
+  }
+  kind = kindOf(st);
+  return 0;
+}
+
+int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+  struct stat st;
+  if (::stat(resolvePath(path).c_str(), &st) != 0) return errno;
+  device = static_cast<std::uint64_t>(st.st_dev);
+  inode = static_cast<std::uint64_t>(st.st_ino);
+  return 0;
+}
+
+int permissionBits(const std::string& path, unsigned& mode) {
+  std::string real = resolvePath(path);
+  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
+  struct stat st;
+  if (::stat(real.c_str(), &st) != 0) return errno;
+  mode = static_cast<unsigned>(st.st_mode & 07777);
+  return 0;
+}
+
+int setPermissionBits(const std::string& path, unsigned mode) {
+  std::string real = resolvePath(path);
+  if (int fault = injectedFault(FileOp::Chmod, real)) return fault;
+  return ::chmod(real.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int renamePath(const std::string& from, const std::string& to) {
+  std::string realFrom = resolvePath(from);
+  std::string realTo = resolvePath(to);
+  if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
+  return ::rename(realFrom.c_str(), realTo.c_str()) == 0 ? 0 : errno;
+}
+
+int removeFile(const std::string& path) {
+  std::string real = resolvePath(path);
+  if (int fault = injectedFault(FileOp::Remove, real)) return fault;
+  return ::unlink(real.c_str()) == 0 ? 0 : errno;
+}
+
+int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  std::string real = resolvePath(path);
+  if (int fault = injectedFault(FileOp::List, real)) return fault;
+  entries.clear();
+  DIR* dir = ::opendir(real.c_str());
+  if (!dir) return errno;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry item;
+    item.name = name;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0) {
+      item.kind = kindOf(st);
+      item.size = static_cast<std::uint64_t>(st.st_size);
+      item.modified = static_cast<std::int64_t>(st.st_mtime);
+    }
+    entries.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  return 0;
+}
+
+std::string errorText(int error) { return std::strerror(error); }
+
+void setFaultPlan(std::vector<FaultRule> rules) {
+  faultRules = std::move(rules);
+  faultCounts.assign(faultRules.size(), 0);
+}
+
+bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
+  static const std::map<std::string, FileOp> ops = {
+      {"open", FileOp::Open},     {"read", FileOp::Read},     {"write", FileOp::Write},
+      {"length", FileOp::Length}, {"truncate", FileOp::Truncate}, {"sync", FileOp::Sync},
+      {"close", FileOp::Close},   {"rename", FileOp::Rename}, {"remove", FileOp::Remove},
+      {"list", FileOp::List},     {"stat", FileOp::Stat},     {"chmod", FileOp::Chmod}};
+  static const std::map<std::string, int> errors = {
+      {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"EACCES", EACCES}, {"EPERM", EPERM},
+      {"EROFS", EROFS},   {"ENOSPC", ENOSPC},   {"EDQUOT", EDQUOT}, {"EMFILE", EMFILE},
+      {"ENFILE", ENFILE}, {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
+      {"EIO", EIO},       {"EISDIR", EISDIR},   {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
+      {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}};
+  rules.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    start = comma == std::string::npos ? text.size() : comma + 1;
+    std::size_t equals = item.rfind('=');
+    if (equals == std::string::npos) return false;
+    auto error = errors.find(item.substr(equals + 1));
+    if (error == errors.end()) return false;
+    std::string head = item.substr(0, equals);
+    FaultRule rule;
+    rule.error = error->second;
+    if (std::size_t hash = head.find('#'); hash != std::string::npos) {
+      rule.nth = std::atoi(head.c_str() + hash + 1);
+      if (rule.nth <= 0) return false;
+      head.erase(hash);
+    }
+    if (std::size_t at = head.find('@'); at != std::string::npos) {
+      rule.pathPart = head.substr(at + 1);
+      head.erase(at);
+    }
+    if (std::size_t colon = head.find(':'); colon != std::string::npos) {
+      std::string access = head.substr(colon + 1);
+      head.erase(colon);
+      rule.anyAccess = false;
+      if (access == "r") rule.access = Access::ReadOnly;
+      else if (access == "w") rule.access = Access::WriteOnly;
+      else if (access == "rw") rule.access = Access::ReadWrite;
+      else return false;
+    }
+    auto op = ops.find(head);
+    if (op == ops.end()) return false;
+    rule.op = op->second;
+    rules.push_back(rule);
+  }
+  return true;
+}
+
+}  // namespace kartuvo::posix

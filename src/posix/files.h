@@ -1,0 +1,106 @@
+// The file layer: every file-system call of the program goes through here, so
+// the rest of the program never touches the operating system, and a test can
+// make a chosen operation fail the way a full disk or a broken drive would.
+//
+// Functions return 0 on success or the errno of the failure; they never print
+// and never end the run. Paths are relative to the current directory and are
+// first tried exactly as written; when that name is missing, an entry of the
+// same folder that matches it ignoring ASCII case is used instead (a tree
+// copied from a FAT disk holds SYSTEM/MSX.DAT).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kartuvo::posix {
+
+// An open file descriptor that is closed when it goes out of scope.
+struct FileHandle {
+  int fd = -1;
+  std::string path;  // as resolved on disk, for fault rules and messages
+  FileHandle() = default;
+  explicit FileHandle(int f) : fd(f) {}
+  FileHandle(FileHandle&& other) noexcept : fd(other.fd), path(std::move(other.path)) {
+    other.fd = -1;
+  }
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+  bool isOpen() const { return fd >= 0; }
+};
+
+enum class Access { ReadOnly, WriteOnly, ReadWrite };
+
+struct OpenRequest {
+  Access access = Access::ReadOnly;
+  bool create = false;     // create the file when it is missing
+  bool truncate = false;   // empty an existing file
+  bool exclusive = false;  // fail when the file exists already
+};
+
+int openFile(const std::string& path, const OpenRequest& request, FileHandle& out);
+// Closes now and reports the error of close(2), which may be a delayed write error.
+int closeFile(FileHandle& file);
+
+// Reads up to `size` bytes at byte offset `offset`; `got` is what the file held.
+int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
+           std::size_t& got);
+// Writes all `size` bytes at `offset`; a short write is reported as ENOSPC.
+int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size);
+int fileLength(const FileHandle& file, std::uint64_t& length);
+int truncateFile(const FileHandle& file, std::uint64_t length);
+int syncFile(const FileHandle& file);
+
+enum class PathKind { Missing, File, Folder, Other };
+// Follows symbolic links. A missing path is no error: kind is Missing.
+int pathKind(const std::string& path, PathKind& kind);
+// Identity of an existing file (device and inode), for "already open" checks.
+int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
+int permissionBits(const std::string& path, unsigned& mode);
+int setPermissionBits(const std::string& path, unsigned mode);
+
+int renamePath(const std::string& from, const std::string& to);
+int removeFile(const std::string& path);
+
+struct FolderEntry {
+  std::string name;
+  PathKind kind = PathKind::Other;  // after following symbolic links
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;        // seconds since the epoch
+};
+// The entries of a folder, "." and ".." left out, in no particular order.
+int listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+
+// The name that `path` stands for on disk: the path itself when it exists,
+// otherwise each missing component replaced by its unique case-insensitive
+// match where there is one. The result may name a missing file.
+std::string resolvePath(const std::string& path);
+
+// The operating system's own text for an errno.
+std::string errorText(int error);
+
+// ---- Fault plan, for tests -------------------------------------------------
+
+enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod };
+
+struct FaultRule {
+  FileOp op = FileOp::Open;
+  std::string pathPart;   // fail only operations whose path contains this; empty: any
+  Access access = Access::ReadOnly;
+  bool anyAccess = true;  // for Open: only openings with `access` when false
+  int nth = 0;            // fail the nth matching operation (1-based); 0: every one
+  int error = 0;          // the errno to report
+};
+
+// Replaces the plan. With no rules every operation goes to the system.
+void setFaultPlan(std::vector<FaultRule> rules);
+// Parses "op[:access][@pathpart][#nth]=ERRNAME" rules separated by ",", for
+// example "write@msx.dat#2=ENOSPC" or "open:rw@msx.dat=EACCES". False on a
+// malformed text.
+bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
+
+}  // namespace kartuvo::posix

@@ -1,0 +1,165 @@
+#include "posix/terminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+namespace kartuvo::posix {
+
+namespace {
+
+termios savedTerminal;
+volatile sig_atomic_t terminalSaved = 0;
+struct sigaction previousActions[NSIG];
+
+// A signal that ends the program must not leave the terminal raw.
+void restoreAndReraise(int signalNumber) {
+  if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+  ::sigaction(signalNumber, &previousActions[signalNumber], nullptr);
+  ::raise(signalNumber);
+}
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+
+}  // namespace
+
+bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool localeIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = ::nl_langinfo(CODESET);
+  bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+bool coloursDisabled() {
+  const char* value = std::getenv("NO_COLOR");
+  return value && *value;
+}
+
+bool writeStandardOutput(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void writeControllingTerminal(const char* data, std::size_t size) {
+  static int fd = -2;
+  if (fd == -2) fd = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+long readStandardInput(char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, buffer, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) return -1;
+  }
+}
+
+RawMode::RawMode() {
+  if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
+  termios raw = savedTerminal;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  terminalSaved = 1;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = restoreAndReraise;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : kFatalSignals) ::sigaction(signalNumber, &action, &previousActions[signalNumber]);
+  if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+    terminalSaved = 0;
+    return;
+  }
+  active = true;
+}
+
+RawMode::~RawMode() {
+  if (!terminalSaved) return;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+  terminalSaved = 0;
+  for (int signalNumber : kFatalSignals) ::sigaction(signalNumber, &previousActions[signalNumber], nullptr);
+}
+
+int readKeyByte(unsigned char& byte, int timeoutMs) {
+  for (;;) {
+    pollfd watch{STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&watch, 1, timeoutMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (ready == 0) return 0;
+    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n == 1) return 1;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+void discardTypeAhead() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
+
+void sleepMilliseconds(int ms) {
+  timespec wait{ms / 1000, (ms % 1000) * 1000000L};
+  while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+std::int64_t monotonicMilliseconds() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+LocalTime localNow() {
+  timeval now;
+  ::gettimeofday(&now, nullptr);
+  time_t seconds = now.tv_sec;
+  tm parts;
+  ::localtime_r(&seconds, &parts);
+  LocalTime result;
+  result.year = parts.tm_year + 1900;
+  result.month = parts.tm_mon + 1;
+  result.day = parts.tm_mday;
+  result.hour = parts.tm_hour;
+  result.minute = parts.tm_min;
+  result.second = parts.tm_sec;
+  result.hundredths = static_cast<int>(now.tv_usec / 10000);
+  return result;
+}
+
+void exitProcess(int status) { std::_Exit(status); }
+
+}  // namespace kartuvo::posix

@@ -1,0 +1,56 @@
+// The terminal and the process: standard streams, raw keyboard mode, the
+// clock and the way the program ends. Nothing above this layer calls the
+// operating system for these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kartuvo::posix {
+
+bool standardInputIsTerminal();
+bool standardOutputIsTerminal();
+// True when the locale's character set is UTF-8 (decides the output coding).
+bool localeIsUtf8();
+// True when NO_COLOR is set to a non-empty value.
+bool coloursDisabled();
+
+// Writes all bytes to standard output; false when the output is gone.
+bool writeStandardOutput(const char* data, std::size_t size);
+// Writes to the terminal the user types at, when standard output is not it.
+void writeControllingTerminal(const char* data, std::size_t size);
+
+// Reads what standard input has, up to `size` bytes. Returns the count, 0 at
+// the end of the input, -1 on an error.
+long readStandardInput(char* buffer, std::size_t size);
+
+// Puts the keyboard terminal (standard input) into raw mode for as long as
+// the object lives; the terminal is restored on every way out, a fatal signal
+// included.
+struct RawMode {
+  RawMode();
+  ~RawMode();
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+  bool active = false;
+};
+
+// Reads one key byte in raw mode, waiting at most `timeoutMs` (-1: forever).
+// Returns 1 with a byte, 0 on timeout, -1 at the end of the input.
+int readKeyByte(unsigned char& byte, int timeoutMs);
+// Drops the keys typed ahead.
+void discardTypeAhead();
+void sleepMilliseconds(int ms);
+// A monotonic clock in milliseconds, for throttling screen updates.
+std::int64_t monotonicMilliseconds();
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+LocalTime localNow();
+
+// Ends the process with the status; output must have been flushed first.
+[[noreturn]] void exitProcess(int status);
+
+}  // namespace kartuvo::posix

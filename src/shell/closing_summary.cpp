@@ -1,0 +1,31 @@
+#include "shell/closing_summary.h"
+
+#include "database/rom_database.h"
+#include "shell/console.h"
+
+namespace kartuvo {
+
+namespace {
+constexpr Site kSiteOpen{0x0104, 0x0001};
+constexpr Site kSiteCount{0x0104, 0x0002};
+constexpr Site kSiteClose{0x0104, 0x0003};
+}  // namespace
+
+void printClosingSummary(const RunState& run) {
+  Console& screen = console();
+  for (int i = 0; i < 3; ++i) screen.printLine("");
+  screen.printLine("Kartuvo 1.4.b.   (11/12/2000)");
+  screen.printLine("MSX cartridge ROM catalogue keeper");
+  screen.printLine("Free software under the MIT licence");
+  screen.printLine("Kartuvo developers");
+  screen.printLine("");
+  RomDatabase db;
+  open(db, kDatabasePath, kSiteOpen);
+  std::uint32_t count = recordCount(db, kSiteCount);
+  close(db, kSiteClose);
+  screen.printText(pick(run, {"ROMS en la base de datos:", "ROMS on database:"}));
+  screen.printNumber(count);
+  screen.endLine();
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,12 @@
+// The end of every run that is not cut short: the banner, the credits and
+// the number of records in the database.
+#pragma once
+
+#include "shell/run_state.h"
+
+namespace kartuvo {
+
+// Prints the closing summary; the caller then ends the run with status 0.
+void printClosingSummary(const RunState& run);
+
+}  // namespace kartuvo

@@ -1,0 +1,38 @@
+// The command interpreter: the five command lines the program hands over
+// (copy, dir, attrib, MOVE) are carried out here natively, never by a shell,
+// so no file name is ever read as shell syntax.
+//
+//   copy system\msx.dat system\msx.da0     byte-for-byte copy, replacing
+//   copy system\msx.da0 system\msx.dat
+//   dir inbox\*.rom >system\temp.txt        the INBOX listing
+//   attrib -h -r inbox\*.rom                write permission back
+//   MOVE /Y "inbox\GAME1.rom" "know\Name.rom"
+//
+// A path between double quotes is one literal file name.
+#pragma once
+
+#include <string>
+
+namespace kartuvo {
+
+enum class CommandResult {
+  Done,
+  DifferentTargetExists,  // MOVE: know/ holds another file of that name
+  SystemError,            // the operating system refused; see `error`
+};
+
+struct CommandOutcome {
+  CommandResult result = CommandResult::Done;
+  int error = 0;  // errno for SystemError
+};
+
+// Carries out one command line and returns how it went. Callers that never
+// look at the outcome may ignore it. A line longer than 124 bytes, or one that
+// is none of the five, ends the run with "Illegal function call".
+CommandOutcome runCommandLine(const std::string& commandLine);
+
+// The real file in inbox/ of a short base name from the listing (GAMENA~1),
+// or the name itself when the listing did not give it.
+std::string inboxFileForShortName(const std::string& shortBaseName);
+
+}  // namespace kartuvo

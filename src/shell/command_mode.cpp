@@ -1,0 +1,23 @@
+#include "shell/run_state.h"
+
+namespace kartuvo {
+
+CommandMode parseCommandMode(const std::string& commandTail) {
+  std::size_t start = commandTail.find_first_not_of(' ');
+  std::string option = upperCaseAscii(start == std::string::npos ? "" : commandTail.substr(start));
+  static const struct {
+    const char* text;
+    CommandMode mode;
+  } kOptions[] = {
+      {"-ADD", CommandMode::Add},         {"-RENAME", CommandMode::Rename},
+      {"-SPANISH", CommandMode::Spanish}, {"-ENGLISH", CommandMode::English},
+      {"-EDIT", CommandMode::Edit},       {"-LIST", CommandMode::List},
+      {"-SHORT", CommandMode::Sort},      {"-?", CommandMode::Help},
+  };
+  for (const auto& candidate : kOptions) {
+    if (option == candidate.text) return candidate.mode;
+  }
+  return CommandMode::Help;
+}
+
+}  // namespace kartuvo

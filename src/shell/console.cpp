@@ -1,0 +1,188 @@
+#include "shell/console.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "posix/terminal.h"
+#include "shell/cp437.h"
+#include "shell/failure.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSiteMoveCursor{0x0102, 0x0001};
+constexpr std::size_t kFlushThreshold = 1 << 16;
+
+// DOS colour numbers to ANSI: the two palettes list red and blue the other way.
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string colourSequence(int foreground) {
+  if (foreground == kNormalColour) return "\x1b[0m";
+  int base = foreground >= 8 ? 90 : 30;
+  return "\x1b[" + std::to_string(base + kAnsiOrder[foreground & 7]) + "m";
+}
+
+}  // namespace
+
+Console& console() {
+  static Console instance = [] {
+    Console c;
+    c.terminal = posix::standardOutputIsTerminal();
+    c.utf8 = c.terminal && posix::localeIsUtf8();
+    c.colours = c.terminal && !posix::coloursDisabled();
+    return c;
+  }();
+  return instance;
+}
+
+void Console::setTextMode() {}
+
+void Console::setScreenColours(int foreground, int /*background*/, int /*border*/) {
+  colour = -1;
+  setColour(foreground);
+}
+
+void Console::setColour(int foreground) {
+  if (foreground == colour) return;
+  colour = foreground;
+  if (terminal && colours) pending += colourSequence(foreground);
+}
+
+void Console::clearScreen() {
+  if (!terminal) return;
+  pending += "\x1b[H\x1b[2J";
+  row = 1;
+  column = 1;
+}
+
+void Console::moveCursor(int toRow, int toColumn) {
+  if (toRow < 1 || toRow > kScreenRows || toColumn < 1 || toColumn > kScreenColumns)
+    failRun(ErrorNumber::IllegalFunctionCall, kSiteMoveCursor);
+  if (!terminal) return;
+  pending += "\x1b[" + std::to_string(toRow) + ";" + std::to_string(toColumn) + "H";
+  row = toRow;
+  column = toColumn;
+}
+
+void Console::emit(std::string_view text) {
+  if (text.empty()) return;
+  if (terminal) {
+    if (utf8) pending += cp437ToUtf8(text);
+    else pending.append(text.data(), text.size());
+    // The cursor waits after column 80; the next character starts a new row.
+    int used = column - 1;
+    if (used == kScreenColumns) {
+      used = 0;
+      if (row < kScreenRows - 1) ++row;
+    }
+    used += static_cast<int>(text.size());
+    while (used > kScreenColumns) {
+      used -= kScreenColumns;
+      if (row < kScreenRows - 1) ++row;
+    }
+    column = used + 1;
+  } else {
+    pending.append(text.data(), text.size());
+    column += static_cast<int>(text.size());
+  }
+  if (pending.size() >= kFlushThreshold) flush();
+}
+
+void Console::printText(std::string_view text) {
+  int room = kScreenColumns + 1 - column;
+  if (static_cast<int>(text.size()) > room && column != 1) endLine();
+  emit(text);
+}
+
+void Console::printNumber(double number) { printText(formatNumber(number)); }
+
+void Console::endLine() {
+  pending += "\r\n";
+  column = 1;
+  if (row < kScreenRows - 1) ++row;
+  if (pending.size() >= kFlushThreshold) flush();
+}
+
+void Console::printLine(std::string_view text) {
+  printText(text);
+  endLine();
+}
+
+void Console::bell() {
+  if (terminal) pending += '\a';
+  else if (posix::standardInputIsTerminal()) writeToScreen("\a");
+}
+
+void Console::writeToScreen(std::string_view text) {
+  if (terminal) {
+    if (utf8) pending += cp437ToUtf8(text);
+    else pending.append(text.data(), text.size());
+  } else {
+    std::string shown = utf8 ? cp437ToUtf8(text) : std::string(text);
+    posix::writeControllingTerminal(shown.data(), shown.size());
+  }
+}
+
+void Console::writeControl(std::string_view sequence) {
+  if (terminal) pending.append(sequence.data(), sequence.size());
+  else posix::writeControllingTerminal(sequence.data(), sequence.size());
+}
+
+void Console::flush() {
+  if (pending.empty()) return;
+  if (!broken && !posix::writeStandardOutput(pending.data(), pending.size())) broken = true;
+  pending.clear();
+}
+
+std::string formatNumber(double number) {
+  std::string sign = number < 0 ? "-" : " ";
+  double magnitude = std::fabs(number);
+  if (magnitude == std::floor(magnitude) && magnitude < 1e7) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+    return sign + digits + " ";
+  }
+  // Seven significant digits, rounded half up on the decimal digits.
+  char wide[40];
+  std::snprintf(wide, sizeof wide, "%.16e", magnitude);
+  std::string mantissa;
+  for (const char* p = wide; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') mantissa += *p;
+  int exponent = std::atoi(std::strchr(wide, 'e') + 1);
+  bool roundUp = mantissa.size() > 7 && mantissa[7] >= '5';
+  mantissa.resize(7);
+  if (roundUp) {
+    int i = 6;
+    while (i >= 0 && mantissa[i] == '9') mantissa[i--] = '0';
+    if (i >= 0) {
+      ++mantissa[i];
+    } else {
+      mantissa.insert(mantissa.begin(), '1');
+      mantissa.pop_back();
+      ++exponent;
+    }
+  }
+  while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+  std::string body;
+  int digitsAfterPoint = static_cast<int>(mantissa.size()) - 1 - exponent;
+  if (exponent >= 7 || digitsAfterPoint > 7) {
+    body = mantissa.substr(0, 1);
+    if (mantissa.size() > 1) body += "." + mantissa.substr(1);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    body += tail;
+  } else if (exponent < 0) {
+    body = "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+  } else if (static_cast<int>(mantissa.size()) <= exponent + 1) {
+    body = mantissa + std::string(static_cast<std::size_t>(exponent + 1) - mantissa.size(), '0');
+  } else {
+    body = mantissa.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+           mantissa.substr(static_cast<std::size_t>(exponent) + 1);
+  }
+  return sign + body + " ";
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,61 @@
+// The console: an 80-column text screen with a cursor and colours, printed to
+// through the fit rule. On a terminal it speaks ANSI sequences (and UTF-8 when
+// the locale does); when standard output is redirected it writes exactly the
+// program's code page 437 bytes with CR LF line ends and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kartuvo {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr int kNormalColour = 7;
+inline constexpr int kHighlightColour = 15;
+
+struct Console {
+  bool terminal = false;  // standard output is a terminal
+  bool utf8 = false;      // convert code page 437 to UTF-8 on the way out
+  bool colours = true;    // ANSI colours wanted (terminal only)
+  // Cursor column counted from 1. On a terminal 81 means "waiting at the end
+  // of a full row"; on a redirected output it is 1 + the bytes since the last
+  // line end and may run past 80.
+  int column = 1;
+  int row = 1;
+  int colour = kNormalColour;
+  std::string pending;    // bytes not yet written to standard output
+  bool broken = false;    // standard output went away; stop writing
+
+  void setTextMode();
+  void setScreenColours(int foreground, int background, int border);
+  void setColour(int foreground);
+  void clearScreen();
+  void moveCursor(int row, int column);
+  void printText(std::string_view text);
+  void printNumber(double number);
+  void endLine();
+  void printLine(std::string_view text);
+  void bell();
+
+  // For the line editor: bytes that go to the screen only (never into a
+  // redirected output), already in code page 437; the cursor is not tracked.
+  void writeToScreen(std::string_view text);
+  // Control sequences for the screen, sent as they are (terminal only).
+  void writeControl(std::string_view sequence);
+
+  void flush();
+
+  // Internal: emits printable bytes and keeps the cursor column.
+  void emit(std::string_view text);
+};
+
+// The one console of the process, set up on first use from the streams.
+Console& console();
+
+// The printed text of a number: sign character (blank or "-"), digits, one
+// trailing blank; at most 7 significant digits, larger values in E form.
+std::string formatNumber(double number);
+
+}  // namespace kartuvo

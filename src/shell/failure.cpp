@@ -1,0 +1,140 @@
+#include "shell/failure.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "posix/files.h"
+#include "posix/terminal.h"
+#include "shell/console.h"
+
+namespace kartuvo {
+
+namespace {
+
+std::vector<OpenFileEntry>& openFiles() {
+  static std::vector<OpenFileEntry> files;
+  return files;
+}
+
+// Closes every file still open, flushing what waits in its buffer; then, when
+// a person sits at the terminal, waits for a key so the report can be read.
+[[noreturn]] void finishReport(int status) {
+  std::vector<OpenFileEntry> files = openFiles();
+  openFiles().clear();
+  for (auto it = files.rbegin(); it != files.rend(); ++it) it->closeForFailure(it->file);
+  Console& screen = console();
+  if (posix::standardInputIsTerminal() && posix::standardOutputIsTerminal()) {
+    screen.endLine();
+    screen.printText("Hit any key to return to system");
+    screen.flush();
+    {
+      posix::RawMode raw;
+      posix::sleepMilliseconds(300);
+      posix::discardTypeAhead();
+      unsigned char key;
+      posix::readKeyByte(key, -1);
+    }
+    screen.endLine();
+  }
+  screen.flush();
+  posix::exitProcess(status);
+}
+
+}  // namespace
+
+std::string errorText(ErrorNumber number) {
+  switch (number) {
+    case ErrorNumber::IllegalFunctionCall: return "Illegal function call";
+    case ErrorNumber::OutOfMemory: return "Out of memory";
+    case ErrorNumber::OutOfStringSpace: return "Out of string space";
+    case ErrorNumber::BadFileNameOrNumber: return "Bad file name or number";
+    case ErrorNumber::FileNotFound: return "File not found";
+    case ErrorNumber::BadFileMode: return "Bad file mode";
+    case ErrorNumber::FileAlreadyOpen: return "File already open";
+    case ErrorNumber::DeviceIoError: return "Device I/O error";
+    case ErrorNumber::DiskFull: return "Disk full";
+    case ErrorNumber::InputPastEndOfFile: return "Input past end of file";
+    case ErrorNumber::BadRecordNumber: return "Bad record number";
+    case ErrorNumber::BadFileName: return "Bad file name";
+    case ErrorNumber::TooManyFiles: return "Too many files";
+    case ErrorNumber::PermissionDenied: return "Permission denied";
+    case ErrorNumber::DiskNotReady: return "Disk not ready";
+    case ErrorNumber::DiskMediaError: return "Disk-media error";
+    case ErrorNumber::PathFileAccessError: return "Path/File access error";
+    case ErrorNumber::PathNotFound: return "Path not found";
+  }
+  return "Unprintable error";
+}
+
+std::string siteCode(Site site) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(site.segment),
+                static_cast<unsigned>(site.offset));
+  return text;
+}
+
+ErrorNumber errorNumberForErrno(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT: {
+      std::size_t slash = path.rfind('/');
+      if (slash == std::string::npos) return ErrorNumber::FileNotFound;
+      posix::PathKind kind;
+      if (posix::pathKind(path.substr(0, slash), kind) == 0 && kind == posix::PathKind::Folder)
+        return ErrorNumber::FileNotFound;
+      return ErrorNumber::PathNotFound;
+    }
+    case ENOTDIR: return ErrorNumber::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ErrorNumber::PathFileAccessError;
+    case EROFS:
+    case EBUSY:
+    case ETXTBSY: return ErrorNumber::PermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ErrorNumber::DiskFull;
+    case EMFILE:
+    case ENFILE: return ErrorNumber::TooManyFiles;
+    case EINVAL:
+    case ENAMETOOLONG:
+    case EILSEQ: return ErrorNumber::BadFileName;
+    case EBADF: return ErrorNumber::BadFileMode;
+    case ENOMEM: return ErrorNumber::OutOfMemory;
+    case EIO:
+    default: return ErrorNumber::DeviceIoError;
+  }
+}
+
+void failRun(ErrorNumber number, Site site) {
+  Console& screen = console();
+  screen.endLine();
+  screen.printLine(errorText(number) + " in module KARTUVO  at address " + siteCode(site));
+  finishReport(1);
+}
+
+void failRunErrno(int error, const std::string& path, Site site) {
+  failRun(errorNumberForErrno(error, path), site);
+}
+
+void failBreak() {
+  Console& screen = console();
+  screen.printLine("*Break*");
+  finishReport(130);
+}
+
+void registerOpenFile(void* file, void (*closeForFailure)(void*)) {
+  openFiles().push_back({closeForFailure, file});
+}
+
+void unregisterOpenFile(void* file) {
+  auto& files = openFiles();
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if (it->file == file) {
+      files.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,65 @@
+#include "shell/language.h"
+
+#include "shell/console.h"
+#include "shell/text_file.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSiteWriteOpen{0x0103, 0x0001};
+constexpr Site kSiteWriteLine{0x0103, 0x0002};
+constexpr Site kSiteWriteClose{0x0103, 0x0003};
+constexpr Site kSiteReadOpen{0x0103, 0x0004};
+constexpr Site kSiteReadLine{0x0103, 0x0005};
+constexpr Site kSiteReadClose{0x0103, 0x0006};
+
+void writeLanguageFile(const char* word) {
+  TextFile file;
+  openTextForWriting(file, kLanguagePath, kSiteWriteOpen);
+  writeTextLine(file, word, kSiteWriteLine);
+  closeText(file, kSiteWriteClose);
+}
+
+}  // namespace
+
+void settleLanguage(RunState& run) {
+  Console& screen = console();
+  if (run.mode == CommandMode::Spanish) {
+    writeLanguageFile("SPANISH");
+    run.language = Language::Spanish;
+    screen.printLine("KARTUVO ahora esta en Espa\xA4ol");
+    return;
+  }
+  if (run.mode == CommandMode::English) {
+    writeLanguageFile("ENGLISH");
+    run.language = Language::English;
+    screen.printLine("KARTUVO is now in English mode");
+    return;
+  }
+  TextFile file;
+  openTextForReading(file, kLanguagePath, kSiteReadOpen);
+  std::string first = readTextLine(file, kSiteReadLine);
+  closeText(file, kSiteReadClose);
+  run.language = first == "ENGLISH" ? Language::English : Language::Spanish;
+}
+
+void showHelpScreen(const RunState& run) {
+  static const MessagePair kLines[] = {
+      {"-?               Muestra la ayuda", "-?               Shows help"},
+      {"-ADD             A\xA4" "ade ROMS a la base de datos", "-ADD             ADD ROMS to data base"},
+      {"-RENAME          Renombra las ROMS del directorio INBOX",
+       "-RENAME          Rename all ROMS of INBOX folder"},
+      {"-EDIT            Edita el nombre de una ROM en la base de datos",
+       "-EDIT            Edit a ROM name of database"},
+      {"-LIST            Crea un listado de las ROMS en la base de datos",
+       "-LIST            Make a list of ROMS on database"},
+      {"-SHORT           Ordena la base de datos", "-SHORT           Short database"},
+      {"-SPANISH         Cambio de idioma al Espa\xA4ol", "-SPANISH         Set language to Spanish"},
+      {"-ENGLISH         Cambio de idioma al Ingles", "-ENGLISH         Set language to English"},
+  };
+  Console& screen = console();
+  for (const MessagePair& line : kLines) screen.printLine(pick(run, line));
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,16 @@
+// The language step of every run and the help screen. The choice is kept in
+// system/lang.dat as one line, SPANISH or ENGLISH; only an exact first line
+// ENGLISH gives English.
+#pragma once
+
+#include "shell/run_state.h"
+
+namespace kartuvo {
+
+inline constexpr const char* kLanguagePath = "system/lang.dat";
+
+// -SPANISH and -ENGLISH write the file and confirm; every other mode reads it.
+void settleLanguage(RunState& run);
+void showHelpScreen(const RunState& run);
+
+}  // namespace kartuvo

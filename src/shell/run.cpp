@@ -1,0 +1,60 @@
+#include <csignal>
+
+#include "database/database_listing.h"
+#include "database/database_sort.h"
+#include "inbox/inbox.h"
+#include "names/name_editor.h"
+#include "shell/closing_summary.h"
+#include "shell/console.h"
+#include "shell/language.h"
+#include "shell/run_state.h"
+
+namespace kartuvo {
+
+int runProgram(const std::string& commandTail) {
+  // A closed pipe on standard output must not kill the run halfway through
+  // a file; the console just stops writing.
+  std::signal(SIGPIPE, SIG_IGN);
+  RunState run;
+  fillForbiddenCharacterTable(run.forbidden);
+
+  Console& screen = console();
+  screen.setTextMode();
+  screen.setScreenColours(kNormalColour, 0, 0);
+  screen.clearScreen();
+
+  run.mode = parseCommandMode(commandTail);
+  settleLanguage(run);
+
+  switch (run.mode) {
+    case CommandMode::Spanish:
+    case CommandMode::English:
+      break;
+    case CommandMode::Sort:
+      runDatabaseSort(run);
+      break;
+    case CommandMode::List:
+      runDatabaseListing(run);
+      break;
+    case CommandMode::Edit:
+      runNameEditor(run);
+      break;
+    case CommandMode::Help:
+      showHelpScreen(run);
+      break;
+    case CommandMode::Add:
+    case CommandMode::Rename: {
+      InboxScan scan;
+      if (!scanInbox(run, scan)) break;
+      if (run.mode == CommandMode::Add) runAddRoms(run, scan);
+      else runRenameRoms(run, scan);
+      break;
+    }
+  }
+
+  printClosingSummary(run);
+  screen.flush();
+  return 0;
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,225 @@
+#include "shell/text_file.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace kartuvo {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+constexpr unsigned char kCtrlZ = 0x1A;
+constexpr std::uint64_t kAppendSearch = 128;
+
+std::vector<TextFile*>& openTextFiles() {
+  static std::vector<TextFile*> files;
+  return files;
+}
+
+std::string newContentsPath(const std::string& target) { return target + ".kartuvo-new"; }
+
+void forget(TextFile& file) {
+  auto& files = openTextFiles();
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if (*it == &file) {
+      files.erase(it);
+      break;
+    }
+  }
+  unregisterOpenFile(&file);
+}
+
+// Writes what waits in the buffer; returns the errno of a failure.
+int flushBuffer(TextFile& file) {
+  if (file.buffer.empty()) return 0;
+  int error = posix::writeAt(file.handle, file.position, file.buffer.data(), file.buffer.size());
+  if (error == 0) file.position += file.buffer.size();
+  file.buffer.clear();
+  return error;
+}
+
+// A run cut short: appended lines are kept, a replacement that was never
+// finished is thrown away so the old file stays whole.
+void closeForFailure(void* opaque) {
+  TextFile& file = *static_cast<TextFile*>(opaque);
+  if (file.mode == TextMode::Appending) flushBuffer(file);
+  posix::closeFile(file.handle);
+  if (file.mode == TextMode::Writing) posix::removeFile(file.path);
+  forget(file);
+}
+
+void track(TextFile& file) {
+  openTextFiles().push_back(&file);
+  registerOpenFile(&file, closeForFailure);
+}
+
+// "File already open" when the same file is open in this run already.
+void refuseIfOpen(const std::string& path, Site site) {
+  std::uint64_t device = 0, inode = 0;
+  if (posix::fileIdentity(path, device, inode) != 0) return;
+  for (TextFile* other : openTextFiles()) {
+    if (other->device == device && other->inode == inode) failRun(ErrorNumber::FileAlreadyOpen, site);
+  }
+}
+
+void remember(TextFile& file, const std::string& identityPath) {
+  posix::fileIdentity(identityPath, file.device, file.inode);
+}
+
+// Reads the next chunk of a file open for reading; false at its end.
+bool fillBuffer(TextFile& file, Site site) {
+  if (file.bufferStart < file.buffer.size()) return true;
+  if (file.position >= file.length) return false;
+  file.buffer.resize(kChunk);
+  std::size_t got = 0;
+  if (int error = posix::readAt(file.handle, file.position, file.buffer.data(), kChunk, got))
+    failRunErrno(error, file.path, site);
+  file.buffer.resize(got);
+  file.bufferStart = 0;
+  file.position += got;
+  if (got == 0) file.length = file.position;
+  return got > 0;
+}
+
+}  // namespace
+
+TextFile::~TextFile() {
+  if (!handle.isOpen()) return;
+  posix::closeFile(handle);
+  if (mode == TextMode::Writing) posix::removeFile(path);
+  forget(*this);
+}
+
+void openTextForReading(TextFile& file, const std::string& path, Site site) {
+  posix::OpenRequest request;
+  request.access = posix::Access::ReadOnly;
+  if (int error = posix::openFile(path, request, file.handle)) failRunErrno(error, path, site);
+  file.mode = TextMode::Reading;
+  file.path = path;
+  file.position = 0;
+  file.buffer.clear();
+  file.bufferStart = 0;
+  file.atCtrlZ = false;
+  if (int error = posix::fileLength(file.handle, file.length)) failRunErrno(error, path, site);
+  remember(file, path);
+  track(file);
+}
+
+void openTextForWriting(TextFile& file, const std::string& path, Site site) {
+  refuseIfOpen(path, site);
+  // The opening itself: creates a missing file and tells a read-only file or
+  // a missing folder at once, as opening for writing always did.
+  {
+    posix::FileHandle probe;
+    posix::OpenRequest request;
+    request.access = posix::Access::WriteOnly;
+    request.create = true;
+    if (int error = posix::openFile(path, request, probe)) failRunErrno(error, path, site);
+    posix::closeFile(probe);
+  }
+  std::string target = posix::resolvePath(path);
+  std::string fresh = newContentsPath(target);
+  posix::OpenRequest request;
+  request.access = posix::Access::WriteOnly;
+  request.create = true;
+  request.truncate = true;
+  if (int error = posix::openFile(fresh, request, file.handle)) failRunErrno(error, fresh, site);
+  file.mode = TextMode::Writing;
+  file.path = fresh;
+  file.targetPath = target;
+  file.position = 0;
+  file.buffer.clear();
+  remember(file, target);
+  track(file);
+}
+
+void openTextForAppending(TextFile& file, const std::string& path, Site site) {
+  refuseIfOpen(path, site);
+  posix::OpenRequest request;
+  request.access = posix::Access::ReadWrite;
+  request.create = true;
+  if (int error = posix::openFile(path, request, file.handle)) failRunErrno(error, path, site);
+  file.mode = TextMode::Appending;
+  file.path = path;
+  file.buffer.clear();
+  std::uint64_t length = 0;
+  if (int error = posix::fileLength(file.handle, length)) failRunErrno(error, path, site);
+  file.position = length;
+  // An end-of-file mark near the end is where the old text stops.
+  std::uint64_t from = length > kAppendSearch ? length - kAppendSearch : 0;
+  std::string tail(static_cast<std::size_t>(length - from), '\0');
+  std::size_t got = 0;
+  if (int error = posix::readAt(file.handle, from, tail.data(), tail.size(), got))
+    failRunErrno(error, path, site);
+  for (std::size_t i = 0; i < got; ++i) {
+    if (static_cast<unsigned char>(tail[i]) == kCtrlZ) {
+      file.position = from + i;
+      break;
+    }
+  }
+  remember(file, path);
+  track(file);
+}
+
+void closeText(TextFile& file, Site site) {
+  if (!file.handle.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (file.mode != TextMode::Reading) {
+    if (int error = flushBuffer(file)) failRunErrno(error, file.path, site);
+  }
+  if (file.mode == TextMode::Writing) {
+    if (int error = posix::syncFile(file.handle)) failRunErrno(error, file.path, site);
+    unsigned mode = 0;
+    if (posix::permissionBits(file.targetPath, mode) == 0) posix::setPermissionBits(file.path, mode);
+  }
+  if (int error = posix::closeFile(file.handle)) failRunErrno(error, file.path, site);
+  forget(file);
+  if (file.mode == TextMode::Writing) {
+    if (int error = posix::renamePath(file.path, file.targetPath)) {
+      posix::removeFile(file.path);
+      failRunErrno(error, file.targetPath, site);
+    }
+  }
+  file.buffer.clear();
+}
+
+void writeTextLine(TextFile& file, const std::string& text, Site site) {
+  if (!file.handle.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (file.mode == TextMode::Reading) failRun(ErrorNumber::BadFileMode, site);
+  file.buffer += text;
+  file.buffer += "\r\n";
+  if (file.buffer.size() >= kChunk) {
+    if (int error = flushBuffer(file)) failRunErrno(error, file.path, site);
+  }
+}
+
+bool atEndOfFile(TextFile& file, Site site) {
+  if (!file.handle.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (file.mode != TextMode::Reading) failRun(ErrorNumber::BadFileMode, site);
+  if (file.atCtrlZ) return true;
+  if (!fillBuffer(file, site)) return true;
+  return static_cast<unsigned char>(file.buffer[file.bufferStart]) == kCtrlZ;
+}
+
+std::string readTextLine(TextFile& file, Site site) {
+  if (atEndOfFile(file, site)) failRun(ErrorNumber::InputPastEndOfFile, site);
+  std::string line;
+  bool afterLoneLf = false;  // a CR right after a lone LF stays in the line
+  while (fillBuffer(file, site)) {
+    unsigned char byte = static_cast<unsigned char>(file.buffer[file.bufferStart]);
+    if (byte == kCtrlZ) {
+      file.atCtrlZ = true;
+      break;
+    }
+    ++file.bufferStart;
+    if (byte == '\r' && !afterLoneLf) {
+      if (fillBuffer(file, site) && file.buffer[file.bufferStart] == '\n') ++file.bufferStart;
+      break;
+    }
+    if (byte == 0) continue;
+    afterLoneLf = byte == '\n';
+    line += static_cast<char>(byte);
+  }
+  return line;
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,48 @@
+// Text files: lines of code page 437 bytes ended by CR LF on writing; on
+// reading a CR (with an LF right after it) ends a line, a lone LF stays in the
+// line, NUL bytes are dropped and a Ctrl-Z byte is the end of the file.
+//
+// A file opened for writing is written to a new file beside it and renamed
+// into place when it is closed, so the old contents stay whole until the new
+// ones are complete; a run cut short leaves the old file as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "posix/files.h"
+#include "shell/failure.h"
+
+namespace kartuvo {
+
+enum class TextMode { Reading, Writing, Appending };
+
+struct TextFile {
+  posix::FileHandle handle;
+  TextMode mode = TextMode::Reading;
+  std::string path;          // the name the program uses
+  std::string targetPath;    // Writing: the file that the new contents replace
+  std::uint64_t device = 0, inode = 0;  // identity, for "File already open"
+  std::uint64_t position = 0;           // next byte to read or write
+  std::uint64_t length = 0;             // Reading: bytes in the file
+  std::string buffer;                   // read-ahead or bytes waiting to be written
+  std::size_t bufferStart = 0;          // Reading: next unread byte of buffer
+  bool atCtrlZ = false;                 // Reading: a Ctrl-Z ended the file
+
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();  // discards a file that was never closed
+};
+
+// Each takes the place in the program that reports a failure.
+void openTextForReading(TextFile& file, const std::string& path, Site site);
+void openTextForWriting(TextFile& file, const std::string& path, Site site);
+void openTextForAppending(TextFile& file, const std::string& path, Site site);
+void closeText(TextFile& file, Site site);
+
+void writeTextLine(TextFile& file, const std::string& text, Site site);
+std::string readTextLine(TextFile& file, Site site);
+bool atEndOfFile(TextFile& file, Site site);
+
+}  // namespace kartuvo
