@@ -1,0 +1,69 @@
+// The language runs, the help screens and the failures of the language step.
+#include <gtest/gtest.h>
+
+#include "support/e2e.h"
+
+namespace kartuvo::testing {
+namespace {
+
+const char* kEnglishHelp =
+    "-?               Shows help\n"
+    "-ADD             ADD ROMS to data base\n"
+    "-RENAME          Rename all ROMS of INBOX folder\n"
+    "-EDIT            Edit a ROM name of database\n"
+    "-LIST            Make a list of ROMS on database\n"
+    "-SHORT           Short database\n"
+    "-SPANISH         Set language to Spanish\n"
+    "-ENGLISH         Set language to English\n";
+
+const char* kSpanishHelp =
+    "-?               Muestra la ayuda\n"
+    "-ADD             A\xA4" "ade ROMS a la base de datos\n"
+    "-RENAME          Renombra las ROMS del directorio INBOX\n"
+    "-EDIT            Edita el nombre de una ROM en la base de datos\n"
+    "-LIST            Crea un listado de las ROMS en la base de datos\n"
+    "-SHORT           Ordena la base de datos\n"
+    "-SPANISH         Cambio de idioma al Espa\xA4ol\n"
+    "-ENGLISH         Cambio de idioma al Ingles\n";
+
+std::string closing(const std::string& countLine) {
+  return "\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
+         "MSX cartridge ROM catalogue keeper\n"
+         "Free software under the MIT licence\n"
+         "Kartuvo developers\n\n" +
+         countLine + "\n";
+}
+
+TEST(LanguageRun, EnglishWritesTheFileAndConfirms) {
+  TempDir dir;
+  dir.makeFolder("system");
+  dir.write("system/lang.dat", "SPANISH\r\n");
+  RunResult run = runKartuvo(dir, {"-ENGLISH"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, crlf("KARTUVO is now in English mode\n" + closing("ROMS on database: 0 ")));
+  EXPECT_EQ(dir.read("system/lang.dat"), "ENGLISH\r\n");
+  EXPECT_TRUE(dir.exists("system/msx.dat"));
+  EXPECT_EQ(dir.read("system/msx.dat"), "");
+}
+
+TEST(LanguageRun, SpanishWritesTheFileAndConfirms) {
+  TempDir dir;
+  dir.makeFolder("system");
+  RunResult run = runKartuvo(dir, {"-spanish"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            crlf("KARTUVO ahora esta en Espa\xA4ol\n" + closing("ROMS en la base de datos: 0 ")));
+  EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
+}
+
+TEST(HelpScreen, BothLanguages) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  EXPECT_EQ(runKartuvo(dir, {"-?"}).out, crlf(std::string(kEnglishHelp) + closing("ROMS on database: 0 ")));
+  dir.write("system/lang.dat", "SPANISH\r\n");
+  EXPECT_EQ(runKartuvo(dir, {}).out,
+            crlf(std::string(kSpanishHelp) + closing("ROMS en la base de datos: 0 ")));
+}
+
+}  // namespace
+}  // namespace kartuvo::testing

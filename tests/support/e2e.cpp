@@ -1,0 +1,276 @@
+#include "support/e2e.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef KARTUVO_BINARY
+#define KARTUVO_BINARY "kartuvo"
+#endif
+#ifndef KARTUVO_FAULTY_BINARY
+#define KARTUVO_FAULTY_BINARY "kartuvo_faulty"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace kartuvo::testing {
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/kartuvo-test-XXXXXX";
+  if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+  ::chmod(path.c_str(), 0777);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Give back write permission first so that read-only files of a test go too.
+  for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path, ignored);
+}
+
+void TempDir::makeFolder(const std::string& relative) const {
+  fs::create_directories(at(relative));
+  ::chmod(at(relative).c_str(), 0777);
+}
+
+void TempDir::write(const std::string& relative, const std::string& content) const {
+  std::ofstream out(at(relative), std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  ::chmod(at(relative).c_str(), 0666);
+}
+
+std::string TempDir::read(const std::string& relative) const {
+  std::ifstream in(at(relative), std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool TempDir::exists(const std::string& relative) const {
+  struct stat st;
+  return ::lstat(at(relative).c_str(), &st) == 0;
+}
+
+std::map<std::string, std::string> TempDir::snapshot() const {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(path)) {
+    std::string name = fs::relative(entry.path(), path).string();
+    if (entry.is_directory()) files[name + "/"] = "";
+    else files[name] = read(name);
+  }
+  return files;
+}
+
+void TempDir::makeCatalogue(bool english) const {
+  makeFolder("system");
+  write("system/lang.dat", english ? "ENGLISH\r\n" : "SPANISH\r\n");
+}
+
+namespace {
+
+std::string readAll(int fd) {
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+    else if (n == 0) break;
+    else if (errno != EINTR) break;
+  }
+  return out;
+}
+
+int decodeStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+void applyEnvironment(const std::map<std::string, std::string>& env) {
+  for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& args,
+                                  std::vector<std::string>& storage) {
+  storage.clear();
+  storage.push_back(program);
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, const RunOptions& options) {
+  // Standard input comes from a file so that the test never blocks on a pipe.
+  std::string inputPath = dir.path + ".stdin";
+  {
+    std::ofstream in(inputPath, std::ios::binary | std::ios::trunc);
+    in.write(options.input.data(), static_cast<std::streamsize>(options.input.size()));
+  }
+  int outPipe[2];
+  if (::pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+  std::string program = options.faulty ? KARTUVO_FAULTY_BINARY : KARTUVO_BINARY;
+  std::vector<std::string> storage;
+  std::vector<char*> argv = argumentVector(program, args, storage);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open(inputPath.c_str(), O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(outPipe[1], 1);
+    ::close(outPipe[0]);
+    ::close(outPipe[1]);
+    ::close(in);
+    if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+    ::unsetenv("NO_COLOR");
+    ::setenv("LANG", "C.UTF-8", 1);
+    applyEnvironment(options.env);
+    if (options.faulty) ::setenv("KARTUVO_FAULTS", options.faults.c_str(), 1);
+    else ::unsetenv("KARTUVO_FAULTS");
+    if (options.asNobody) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+    }
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  RunResult result;
+  result.out = readAll(outPipe[0]);
+  ::close(outPipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.status = decodeStatus(status);
+  ::unlink(inputPath.c_str());
+  return result;
+}
+
+PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env) {
+  winsize size{25, 80, 0, 0};
+  std::string program = KARTUVO_BINARY;
+  std::vector<std::string> storage;
+  std::vector<char*> argv = argumentVector(program, args, storage);
+  pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+    ::unsetenv("NO_COLOR");
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("TERM", "xterm", 1);
+    applyEnvironment(env);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (pid > 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  if (master >= 0) ::close(master);
+}
+
+void PtySession::send(const std::string& keys) {
+  std::size_t done = 0;
+  while (done < keys.size()) {
+    ssize_t n = ::write(master, keys.data() + done, keys.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+bool PtySession::waitFor(const std::string& text, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (screen.find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watch{master, POLLIN, 0};
+    if (::poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) return screen.find(text) != std::string::npos;
+    screen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+int PtySession::waitExit(int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    pollfd watch{master, POLLIN, 0};
+    if (::poll(&watch, 1, 20) > 0) {
+      char buffer[4096];
+      ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) screen.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      // Drain what is left on the master side.
+      for (;;) {
+        pollfd rest{master, POLLIN, 0};
+        if (::poll(&rest, 1, 50) <= 0) break;
+        char buffer[4096];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        screen.append(buffer, static_cast<std::size_t>(n));
+      }
+      pid = -1;
+      return decodeStatus(status);
+    }
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+  }
+}
+
+std::string PtySession::terminalSettings() const {
+  termios settings;
+  if (::tcgetattr(master, &settings) != 0) return "";
+  // Only the fields a program changes for raw mode.
+  std::ostringstream text;
+  text << settings.c_iflag << ' ' << settings.c_oflag << ' ' << settings.c_lflag << ' '
+       << static_cast<int>(settings.c_cc[VMIN]) << ' ' << static_cast<int>(settings.c_cc[VTIME]);
+  return text.str();
+}
+
+std::string lf(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += "\r\n";
+    else out += c;
+  }
+  return out;
+}
+
+std::string bytes(const char* data, std::size_t size) { return std::string(data, size); }
+
+}  // namespace kartuvo::testing

@@ -1,0 +1,74 @@
+// Helpers for end-to-end tests: a fresh catalogue folder, the built program
+// run inside it with its standard streams redirected or on a pseudo-terminal,
+// and whole-file reads for byte-for-byte comparisons.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kartuvo::testing {
+
+// A fresh empty folder under /tmp, removed with everything in it at the end.
+struct TempDir {
+  std::string path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string at(const std::string& relative) const { return path + "/" + relative; }
+  void makeFolder(const std::string& relative) const;       // with parents
+  void write(const std::string& relative, const std::string& bytes) const;
+  std::string read(const std::string& relative) const;      // whole file; "" when missing
+  bool exists(const std::string& relative) const;
+  // Every file below the folder, relative names, sorted, with their bytes.
+  std::map<std::string, std::string> snapshot() const;
+  // system/ with a language file; `english` picks the language.
+  void makeCatalogue(bool english) const;
+};
+
+struct RunResult {
+  std::string out;  // the whole standard output
+  int status = -1;  // exit status, or 128 + signal
+};
+
+struct RunOptions {
+  std::string input;                      // standard input bytes
+  std::map<std::string, std::string> env; // added to the environment
+  bool faulty = false;                    // run the build with KARTUVO_FAULTS
+  std::string faults;                     // the fault plan, when faulty
+  bool asNobody = false;                  // drop to uid/gid 65534 first (needs root)
+};
+
+// Runs the program in `dir` with the arguments; standard input from a pipe,
+// standard output captured, standard error passed through.
+RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+
+// The program on a pseudo-terminal of 80 x 25, for interactive tests.
+struct PtySession {
+  int master = -1;
+  int pid = -1;
+  std::string screen;  // everything the program wrote so far
+  PtySession(const TempDir& dir, const std::vector<std::string>& args,
+             const std::map<std::string, std::string>& env = {});
+  ~PtySession();
+  void send(const std::string& keys);
+  // Reads output until `text` appears (true) or the time runs out (false).
+  bool waitFor(const std::string& text, int timeoutMs = 5000);
+  // Reads until the program ends; returns the exit status.
+  int waitExit(int timeoutMs = 5000);
+  // The terminal settings seen on the slave side, as raw bytes, for
+  // before/after comparisons.
+  std::string terminalSettings() const;
+};
+
+// Text with every CR LF written as \n, for readable expected outputs.
+std::string lf(const std::string& crlf);
+// The reverse: every \n in a literal becomes CR LF.
+std::string crlf(const std::string& text);
+// A file's bytes from a C++ literal with embedded NULs.
+std::string bytes(const char* data, std::size_t size);
+
+}  // namespace kartuvo::testing
