@@ -1,0 +1,129 @@
+#include "database/rom_database.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/e2e.h"
+
+namespace kartuvo {
+namespace {
+
+constexpr Site kSite{0xFFFF, 0x0002};
+
+struct InFolder {
+  testing::TempDir dir;
+  char previous[4096];
+  InFolder() {
+    if (!::getcwd(previous, sizeof previous)) previous[0] = 0;
+    if (::chdir(dir.path.c_str()) != 0) ADD_FAILURE() << "chdir";
+  }
+  ~InFolder() {
+    if (::chdir(previous) != 0) ADD_FAILURE() << "chdir back";
+  }
+};
+
+TEST(RomDatabase, PositionArithmetic) {
+  EXPECT_EQ(recordPosition(1), 1u);
+  EXPECT_EQ(recordPosition(3), 225u);
+  EXPECT_EQ(namePosition(3), 289u);
+  EXPECT_EQ(namePosition(1), 65u);
+}
+
+TEST(RomDatabase, CountIsLengthDiv112) {
+  for (auto [bytes, count] : {std::pair{0, 0}, {111, 0}, {112, 1}, {224, 2}, {300, 2}}) {
+    InFolder here;
+    here.dir.write("msx.dat", std::string(static_cast<std::size_t>(bytes), 'x'));
+    RomDatabase db;
+    open(db, "msx.dat", kSite);
+    EXPECT_EQ(recordCount(db, kSite), static_cast<std::uint32_t>(count)) << bytes;
+    close(db, kSite);
+  }
+}
+
+TEST(RomDatabase, ReadsPastTheEndGiveZeroBytes) {
+  InFolder here;
+  std::string record(112, 'a');
+  here.dir.write("msx.dat", record + "bbbb");
+  RomDatabase db;
+  open(db, "msx.dat", kSite);
+  DatabaseRecord next = readRecord(db, 2, kSite);  // 4 bytes, then zeros
+  EXPECT_EQ(next.signature[0], 'b');
+  EXPECT_EQ(next.signature[3], 'b');
+  EXPECT_EQ(next.signature[4], 0);
+  EXPECT_EQ(next.name[47], 0);
+  DatabaseRecord beyond = readRecord(db, 9, kSite);
+  for (unsigned char byte : beyond.signature) EXPECT_EQ(byte, 0);
+  for (char byte : beyond.name) EXPECT_EQ(byte, 0);
+  close(db, kSite);
+}
+
+TEST(RomDatabase, NamesAreFilledWithBlanksOrCut) {
+  InFolder here;
+  RomDatabase db;
+  open(db, "msx.dat", kSite);  // created empty
+  SignatureBytes signature;
+  signature.fill(0x01);
+  appendRecord(db, signature, toNameField("Game"), kSite);
+  writeNameAt(db, namePosition(1), std::string(60, 'n'), kSite);
+  close(db, kSite);
+  EXPECT_EQ(here.dir.read("msx.dat"), std::string(64, '\x01') + std::string(48, 'n'));
+}
+
+TEST(RomDatabase, AppendStaysOnTheRecordGrid) {
+  const struct {
+    std::string before;
+    std::size_t lengthAfter;
+  } cases[] = {
+      {"", 112},
+      {std::string(560, 'r'), 672},          // record 6 at 561-672
+      {std::string(112 + 40, 'p'), 224},     // a partial record is overwritten
+  };
+  for (const auto& c : cases) {
+    InFolder here;
+    here.dir.write("msx.dat", c.before);
+    RomDatabase db;
+    open(db, "msx.dat", kSite);
+    SignatureBytes signature;
+    signature.fill(0xEE);
+    appendRecord(db, signature, toNameField("New"), kSite);
+    close(db, kSite);
+    std::string after = here.dir.read("msx.dat");
+    ASSERT_EQ(after.size(), c.lengthAfter);
+    EXPECT_EQ(after.substr(c.lengthAfter - 112, 64), std::string(64, '\xEE'));
+    EXPECT_EQ(after.substr(c.lengthAfter - 48), "New" + std::string(45, ' '));
+    EXPECT_EQ(after.substr(0, c.lengthAfter - 112), c.before.substr(0, c.lengthAfter - 112));
+  }
+}
+
+TEST(RomDatabase, ReadAllRecordsMatchesRecordByRecord) {
+  InFolder here;
+  std::string bytes;
+  for (int i = 0; i < 5; ++i) bytes += std::string(64, static_cast<char>('0' + i)) + std::string(48, 'A' + i);
+  here.dir.write("msx.dat", bytes + "tail");
+  RomDatabase db;
+  open(db, "msx.dat", kSite);
+  std::vector<DatabaseRecord> all = readAllRecords(db, kSite);
+  ASSERT_EQ(all.size(), 5u);
+  for (std::uint32_t n = 1; n <= 5; ++n) {
+    DatabaseRecord one = readRecord(db, n, kSite);
+    EXPECT_EQ(all[n - 1].signature, one.signature);
+    EXPECT_EQ(all[n - 1].name, one.name);
+    EXPECT_EQ(readSignatureAt(db, recordPosition(n), kSite), one.signature);
+    EXPECT_EQ(readNameAt(db, namePosition(n), kSite), one.name);
+  }
+  close(db, kSite);
+}
+
+TEST(RomDatabaseDeathTest, PositionBelowOneIsABadRecordNumber) {
+  InFolder here;
+  EXPECT_EXIT(
+      {
+        RomDatabase db;
+        open(db, "msx.dat", kSite);
+        readNameAt(db, 0, kSite);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace kartuvo

@@ -1,0 +1,123 @@
+#include "shell/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kartuvo {
+namespace {
+
+TEST(FormatNumber, PlainAndExponentForms) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {7, " 7 "},
+      {0, " 0 "},
+      {-12, "-12 "},
+      {-3, "-3 "},
+      {1234, " 1234 "},
+      {1000000, " 1000000 "},
+      {9999999, " 9999999 "},
+      {10000000, " 1E+07 "},
+      {12345678, " 1.234568E+07 "},
+      {99999995, " 1E+08 "},
+      {123456700000.0, " 1.234567E+11 "},
+      {-25000000, "-2.5E+07 "},
+      {0.5, " .5 "},
+      {1.25, " 1.25 "},
+      {-0.25, "-.25 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
+}
+
+Console redirected() {
+  Console c;
+  c.terminal = false;
+  return c;
+}
+
+TEST(ConsoleFitRule, ItemThatDoesNotFitStartsOnTheNextRow) {
+  const struct {
+    int startColumn;
+    std::size_t length;
+    bool breaksFirst;
+  } cases[] = {
+      {50, 31, false},  // ends exactly in column 80
+      {50, 32, true},
+      {1, 80, false},
+      {1, 120, false},  // longer than a row: starts in column 1, never broken
+      {2, 80, true},
+      {36, 48, true},   // 35 + 48 > 80
+  };
+  for (const auto& c : cases) {
+    Console screen = redirected();
+    screen.column = c.startColumn;
+    screen.printText(std::string(c.length, 'x'));
+    std::string expected = (c.breaksFirst ? "\r\n" : "") + std::string(c.length, 'x');
+    EXPECT_EQ(screen.pending, expected) << c.startColumn << "+" << c.length;
+  }
+}
+
+TEST(ConsoleFitRule, NumberCountsItsBlanks) {
+  Console screen = redirected();
+  screen.printText("ROMS on database:");
+  screen.printNumber(5);
+  screen.endLine();
+  EXPECT_EQ(screen.pending, "ROMS on database: 5 \r\n");
+
+  Console full = redirected();
+  full.printText(std::string(78, 'a'));
+  full.printNumber(12);  // " 12 " needs 4 columns, 2 are left
+  EXPECT_EQ(full.pending, std::string(78, 'a') + "\r\n 12 ");
+}
+
+TEST(ConsoleTerminal, ColumnWaitsAfterAFullRow) {
+  Console screen;
+  screen.terminal = true;
+  screen.colours = true;
+  screen.printText(std::string(80, 'a'));
+  EXPECT_EQ(screen.column, 81);
+  screen.endLine();  // one row down only: no empty row
+  EXPECT_EQ(screen.column, 1);
+  screen.printText(std::string(85, 'b'));
+  EXPECT_EQ(screen.column, 6);
+  screen.printText(std::string(75, 'c'));  // exactly fills the row
+  EXPECT_EQ(screen.column, 81);
+  screen.pending.clear();
+  screen.printText("d");  // nothing fits while the cursor waits: the line is ended first
+  EXPECT_EQ(screen.pending, "\r\nd");
+}
+
+TEST(ConsoleTerminal, ColoursCursorAndUtf8) {
+  Console screen;
+  screen.terminal = true;
+  screen.colours = true;
+  screen.utf8 = true;
+  screen.clearScreen();
+  screen.setColour(kHighlightColour);
+  screen.printText("Espa\xA4ol");
+  screen.setColour(kNormalColour);
+  screen.moveCursor(2, 1);
+  EXPECT_EQ(screen.pending, "\x1b[H\x1b[2J\x1b[97mEspa\xC3\xB1ol\x1b[0m\x1b[2;1H");
+
+  Console plain;
+  plain.terminal = true;
+  plain.colours = false;  // NO_COLOR
+  plain.setColour(kHighlightColour);
+  plain.printText("x");
+  EXPECT_EQ(plain.pending, "x");
+}
+
+TEST(ConsoleRedirected, ScreenOnlyOperationsAddNothing) {
+  Console screen = redirected();
+  screen.clearScreen();
+  screen.setColour(kHighlightColour);
+  screen.moveCursor(2, 1);
+  screen.bell();
+  screen.printText("Espa\xA4ol");
+  EXPECT_EQ(screen.pending, "Espa\xA4ol");
+}
+
+}  // namespace
+}  // namespace kartuvo

@@ -1,0 +1,133 @@
+#include "shell/text_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace kartuvo {
+namespace {
+
+using testing::TempDir;
+
+constexpr Site kSite{0xFFFF, 0x0001};
+
+// Runs the body inside the folder, so relative names land there.
+struct InFolder {
+  TempDir dir;
+  char previous[4096];
+  InFolder() {
+    if (!::getcwd(previous, sizeof previous)) previous[0] = 0;
+    if (::chdir(dir.path.c_str()) != 0) ADD_FAILURE() << "chdir";
+  }
+  ~InFolder() {
+    if (::chdir(previous) != 0) ADD_FAILURE() << "chdir back";
+  }
+};
+
+std::vector<std::string> readLines(const std::string& path) {
+  TextFile file;
+  openTextForReading(file, path, kSite);
+  std::vector<std::string> lines;
+  while (!atEndOfFile(file, kSite)) lines.push_back(readTextLine(file, kSite));
+  closeText(file, kSite);
+  return lines;
+}
+
+TEST(TextFile, WrittenLinesEndWithCrLfAndNothingElse) {
+  InFolder here;
+  TextFile file;
+  openTextForWriting(file, "lang.dat", kSite);
+  writeTextLine(file, "ENGLISH", kSite);
+  closeText(file, kSite);
+  EXPECT_EQ(here.dir.read("lang.dat"), "ENGLISH\r\n");
+  EXPECT_EQ(readLines("lang.dat"), std::vector<std::string>{"ENGLISH"});
+}
+
+TEST(TextFile, LineRules) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"AB\r\nCD", {"AB", "CD"}},
+      {"\x1A" "AB\r\n", {}},
+      {"", {}},
+      {"A\nB\r\n", {"A\nB"}},             // a lone LF stays in the line
+      {"A\n\rB\r\nC", {"A\n\rB", "C"}},   // and so does a CR right after it
+      {"A\rB\r\r\n", {"A", "B", ""}},     // a CR alone ends a line
+      {std::string("A\0B\r\n", 5), {"AB"}},  // NUL bytes are dropped
+      {"AB\x1A" "CD\r\n", {"AB"}},        // Ctrl-Z ends the file inside a line
+      {"\r\n\r\n", {"", ""}},
+      {std::string(70000, 'x') + "\r\ny", {std::string(70000, 'x'), "y"}},
+  };
+  for (const auto& c : cases) {
+    InFolder here;
+    here.dir.write("t.txt", c.bytes);
+    EXPECT_EQ(readLines("t.txt"), c.lines) << testing::lf(c.bytes);
+  }
+}
+
+TEST(TextFile, AppendStartsAtACtrlZAmongTheLast128Bytes) {
+  const struct {
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"", "new\r\n"},
+      {"old\r\n", "old\r\nnew\r\n"},
+      {"old\r\n\x1A", "old\r\nnew\r\n"},
+      {"old\x1A" "abcdefgh", "oldnew\r\nefgh"},  // bytes past the new text stay
+      {"a\x1A" + std::string(200, 'b'), "a\x1A" + std::string(200, 'b') + "new\r\n"},
+  };
+  for (const auto& c : cases) {
+    InFolder here;
+    if (!c.before.empty()) here.dir.write("log.txt", c.before);
+    TextFile file;
+    openTextForAppending(file, "log.txt", kSite);
+    writeTextLine(file, "new", kSite);
+    closeText(file, kSite);
+    EXPECT_EQ(here.dir.read("log.txt"), c.after) << testing::lf(c.before);
+  }
+}
+
+TEST(TextFile, ReplacedFileKeepsItsOldBytesUntilClosed) {
+  InFolder here;
+  here.dir.write("list.txt", "old contents\r\n");
+  TextFile file;
+  openTextForWriting(file, "list.txt", kSite);
+  writeTextLine(file, "new", kSite);
+  EXPECT_EQ(here.dir.read("list.txt"), "old contents\r\n");
+  closeText(file, kSite);
+  EXPECT_EQ(here.dir.read("list.txt"), "new\r\n");
+  EXPECT_FALSE(here.dir.exists("list.txt.kartuvo-new"));
+}
+
+TEST(TextFileDeathTest, RefusesASecondOpeningForWriting) {
+  InFolder here;
+  here.dir.write("a.txt", "x\r\n");
+  EXPECT_EXIT(
+      {
+        TextFile reader;
+        openTextForReading(reader, "a.txt", kSite);
+        TextFile writer;
+        openTextForWriting(writer, "a.txt", kSite);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+TEST(TextFileDeathTest, ReadingPastTheEndFails) {
+  InFolder here;
+  here.dir.write("empty.txt", "");
+  EXPECT_EXIT(
+      {
+        TextFile file;
+        openTextForReading(file, "empty.txt", kSite);
+        readTextLine(file, kSite);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace kartuvo
