@@ -1,0 +1,234 @@
+// The course of a run: the closing summary and its count, the language file
+// rules, the failures of the language step and the fatal error report.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/e2e.h"
+
+namespace kartuvo::testing {
+namespace {
+
+std::string closing(const std::string& countLine) {
+  return crlf("\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
+              "MSX cartridge ROM catalogue keeper\n"
+              "Free software under the MIT licence\n"
+              "Kartuvo developers\n\n" +
+              countLine + "\n");
+}
+
+std::string englishHelp() {
+  return crlf(
+      "-?               Shows help\n"
+      "-ADD             ADD ROMS to data base\n"
+      "-RENAME          Rename all ROMS of INBOX folder\n"
+      "-EDIT            Edit a ROM name of database\n"
+      "-LIST            Make a list of ROMS on database\n"
+      "-SHORT           Short database\n"
+      "-SPANISH         Set language to Spanish\n"
+      "-ENGLISH         Set language to English\n");
+}
+
+std::string report(const std::string& text, const std::string& site) {
+  return "\r\n" + text + " in module KARTUVO  at address " + site + "\r\n";
+}
+
+TEST(ClosingSummary, CountsWholeRecordsAndCreatesAMissingDatabase) {
+  const struct {
+    int bytes;  // -1: no database file
+    const char* countLine;
+  } cases[] = {{300, "ROMS on database: 2 "}, {111, "ROMS on database: 0 "},
+               {-1, "ROMS on database: 0 "}, {112 * 12, "ROMS on database: 12 "}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.makeCatalogue(true);
+    std::string database = c.bytes < 0 ? "" : std::string(static_cast<std::size_t>(c.bytes), 'z');
+    if (c.bytes >= 0) dir.write("system/msx.dat", database);
+    RunResult run = runKartuvo(dir, {"-?"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, englishHelp() + closing(c.countLine)) << c.bytes;
+    ASSERT_TRUE(dir.exists("system/msx.dat"));
+    EXPECT_EQ(dir.read("system/msx.dat"), database);
+  }
+}
+
+TEST(ClosingSummary, UnknownOptionsShowTheHelpScreen) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {}, {"-HELP"}, {"-sort"}, {"-ADD", "X"}, {"-ADD "}, {"/?"}}) {
+    TempDir dir;
+    dir.makeCatalogue(true);
+    EXPECT_EQ(runKartuvo(dir, args).out, englishHelp() + closing("ROMS on database: 0 "));
+  }
+}
+
+TEST(LanguageFile, OnlyAnExactFirstLineEnglishGivesEnglish) {
+  const struct {
+    std::string content;
+    bool english;
+  } cases[] = {
+      {"ENGLISH\r\n", true},          {"ENGLISH", true},
+      {"ENGLISH\r\nFRENCH\r\n", true}, {"ENGLISH\r", true},
+      {"english\r\n", false},         {"English\r\n", false},
+      {"ENGLISH \r\n", false},        {" ENGLISH\r\n", false},
+      {"SPANISH\r\n", false},         {"FRENCH\r\n", false},
+      {"\r\nENGLISH\r\n", false},     {"ENGLISH\n", false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.makeFolder("system");
+    dir.write("system/lang.dat", c.content);
+    RunResult run = runKartuvo(dir, {"-LIST-NOT"});
+    std::string countLine = c.english ? "ROMS on database: 0 " : "ROMS en la base de datos: 0 ";
+    EXPECT_EQ(run.out.substr(run.out.size() - countLine.size() - 2), countLine + "\r\n") << lf(c.content);
+    EXPECT_EQ(dir.read("system/lang.dat"), c.content) << "read-only use must not change it";
+  }
+}
+
+TEST(LanguageFile, EnglishReplacesWhatTheFileHeld) {
+  TempDir dir;
+  dir.makeFolder("system");
+  dir.write("system/lang.dat", "SPANISH\r\nsome longer leftover text\r\n");
+  EXPECT_EQ(runKartuvo(dir, {"-ENGLISH"}).status, 0);
+  EXPECT_EQ(dir.read("system/lang.dat"), "ENGLISH\r\n");
+  EXPECT_EQ(runKartuvo(dir, {"-?"}).out, englishHelp() + closing("ROMS on database: 0 "));
+}
+
+TEST(LanguageStep, FailuresEndTheRunBeforeAnyCommand) {
+  const struct {
+    const char* name;
+    bool systemFolder;
+    const char* languageFile;  // nullptr: none
+    const char* option;
+    std::string out;
+  } cases[] = {
+      {"no system, reading", false, nullptr, "-?", report("Path not found", "0103:0004")},
+      {"no system, writing", false, nullptr, "-ENGLISH", report("Path not found", "0103:0001")},
+      {"no system, spanish", false, nullptr, "-SPANISH", report("Path not found", "0103:0001")},
+      {"no language file", true, nullptr, "-LIST", report("File not found", "0103:0004")},
+      {"empty language file", true, "", "-?", report("Input past end of file", "0103:0005")},
+      {"ctrl-z first", true, "\x1A" "ENGLISH\r\n", "-?", report("Input past end of file", "0103:0005")},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (c.systemFolder) dir.makeFolder("system");
+    if (c.languageFile) dir.write("system/lang.dat", c.languageFile);
+    auto before = dir.snapshot();
+    RunResult run = runKartuvo(dir, {c.option});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(dir.snapshot(), before) << c.name << ": nothing may be created or changed";
+  }
+}
+
+TEST(LanguageStep, ReadOnlyLanguageFileCannotBeWritten) {
+  TempDir dir;
+  dir.makeCatalogue(false);
+  RunResult faulty = runKartuvo(dir, {"-ENGLISH"},
+                                {.faulty = true, .faults = "open:w@lang.dat=EACCES"});
+  EXPECT_EQ(faulty.status, 1);
+  EXPECT_EQ(faulty.out, report("Path/File access error", "0103:0001"));
+  EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
+
+  RunResult locked = runKartuvo(dir, {"-SPANISH"}, {.faulty = true, .faults = "open:w@lang.dat=EROFS"});
+  EXPECT_EQ(locked.out, report("Permission denied", "0103:0001"));
+  EXPECT_EQ(locked.status, 1);
+}
+
+TEST(LanguageStep, ReadOnlyLanguageFileForARealUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  TempDir dir;
+  dir.makeCatalogue(false);
+  ::chmod(dir.at("system/lang.dat").c_str(), 0444);
+  RunResult run = runKartuvo(dir, {"-ENGLISH"}, {.asNobody = true});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, report("Path/File access error", "0103:0001"));
+  EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
+}
+
+TEST(Database, ReadOnlyDatabaseIsStillCounted) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", std::string(224, 'r'));
+  RunResult faulty = runKartuvo(
+      dir, {"-?"}, {.faulty = true, .faults = "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES"});
+  EXPECT_EQ(faulty.status, 0);
+  EXPECT_EQ(faulty.out, englishHelp() + closing("ROMS on database: 2 "));
+
+  if (::geteuid() == 0) {
+    ::chmod(dir.at("system/msx.dat").c_str(), 0444);
+    RunResult real = runKartuvo(dir, {"-?"}, {.asNobody = true});
+    EXPECT_EQ(real.status, 0);
+    EXPECT_EQ(real.out, englishHelp() + closing("ROMS on database: 2 "));
+  }
+}
+
+TEST(Database, FailuresOfTheClosingCount) {
+  const struct {
+    const char* faults;
+    const char* text;
+  } cases[] = {
+      {"open@msx.dat=EIO", "Device I/O error"},
+      {"open@msx.dat=EMFILE", "Too many files"},
+      {"length@msx.dat=EIO", "Device I/O error"},
+      {"open@msx.dat=ENOSPC", "Disk full"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.makeCatalogue(true);
+    RunResult run = runKartuvo(dir, {"-?"}, {.faulty = true, .faults = c.faults});
+    EXPECT_EQ(run.status, 1) << c.faults;
+    std::string head = englishHelp() + crlf("\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
+                                            "MSX cartridge ROM catalogue keeper\n"
+                                            "Free software under the MIT licence\n"
+                                            "Kartuvo developers\n\n");
+    ASSERT_EQ(run.out.substr(0, head.size()), head) << c.faults;
+    EXPECT_EQ(run.out.substr(head.size(), std::string(c.text).size() + 2), "\r\n" + std::string(c.text))
+        << c.faults;
+  }
+}
+
+TEST(Terminal, ColoursClearingAndUtf8ReachOnlyATerminal) {
+  TempDir dir;
+  dir.makeFolder("system");
+  {
+    PtySession session(dir, {"-SPANISH"});
+    EXPECT_EQ(session.waitExit(), 0);
+    EXPECT_NE(session.screen.find("\x1b[H\x1b[2J"), std::string::npos);
+    EXPECT_NE(session.screen.find("\x1b[0m"), std::string::npos);
+    EXPECT_NE(session.screen.find("KARTUVO ahora esta en Espa\xC3\xB1ol"), std::string::npos);
+  }
+  {
+    PtySession session(dir, {"-SPANISH"}, {{"NO_COLOR", "1"}});
+    EXPECT_EQ(session.waitExit(), 0);
+    EXPECT_EQ(session.screen.find("\x1b[0m"), std::string::npos);
+  }
+  RunResult redirected = runKartuvo(dir, {"-SPANISH"});
+  EXPECT_EQ(redirected.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(redirected.out.find("Espa\xA4ol"), std::string::npos);
+  EXPECT_EQ(redirected.out.find("\xC3\xB1"), std::string::npos);
+}
+
+TEST(Terminal, FatalReportWaitsForAKeyOnlyAtTheTerminal) {
+  TempDir dir;
+  dir.makeFolder("system");
+  PtySession session(dir, {"-?"});
+  ASSERT_TRUE(session.waitFor("Hit any key to return to system"));
+  EXPECT_NE(session.screen.find("File not found in module KARTUVO  at address 0103:0004"),
+            std::string::npos);
+  // Keys typed in the first moments are thrown away, so that a key pressed
+  // just before the failure cannot dismiss the report unread.
+  session.send("a");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(session.waitExit(100), -1) << "the key typed ahead must not end the wait";
+  session.send("x");
+  EXPECT_EQ(session.waitExit(), 1);
+
+  RunResult redirected = runKartuvo(dir, {"-?"});
+  EXPECT_EQ(redirected.out.find("Hit any key"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kartuvo::testing
