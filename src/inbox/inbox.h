@@ -1,17 +1,26 @@
 // The INBOX folder: the scan that lists its images, their signatures and
 // lookup, -ADD that names the unknown ones and -RENAME that moves the known
 // ones into know/.
+//
+// An image is known by its signature alone. The database is read once per
+// command into a RomCatalogue (rom_catalogue.h) and every lookup goes through
+// its index; a record added during -ADD goes to the file and to the index
+// together, so every later image of the run sees it.
 #pragma once
 
 #include <string>
 
 #include "database/rom_database.h"
+#include "inbox/rom_catalogue.h"
 #include "shell/run_state.h"
 
 namespace kartuvo {
 
 // 64 bytes sampled at offsets 255, 1023, 2047 and 8191 of an image, 16 each.
 using RomSignature = SignatureBytes;
+
+inline constexpr const char* kListingPath = "system/temp.txt";
+inline constexpr const char* kImageListPath = "system/roms.txt";
 
 // What the scan found: the image list is complete in system/roms.txt.
 struct InboxScan {
@@ -23,5 +32,27 @@ struct InboxScan {
 bool scanInbox(const RunState& run, InboxScan& scan);
 void runAddRoms(const RunState& run, const InboxScan& scan);
 void runRenameRoms(const RunState& run, const InboxScan& scan);
+
+// The base name of an image-list line: its blanks at both ends removed.
+std::string imageBaseName(const std::string& imageListLine);
+
+// Samples the image inbox/<baseName>.rom, which is only read, never created.
+// False when the image is no longer there; bytes the image does not have are
+// zero bytes.
+bool readRomSignature(const std::string& baseName, RomSignature& signature);
+// "The ROM <base> is no longer in INBOX folder", for an image that went away
+// between the scan and its turn.
+void reportVanishedImage(const RunState& run, const std::string& baseName);
+
+// The first record with this signature, as -ADD asks: on a match the stored
+// name is printed in the highlight colour, followed by " found ...".
+bool lookupForAdd(const RunState& run, const RomCatalogue& catalogue, const RomSignature& signature);
+// The first record with this signature, as -RENAME asks: nothing is printed;
+// on a match `name` receives the record's name field.
+bool lookupForRename(const RomCatalogue& catalogue, const RomSignature& signature, NameField& name);
+
+// The name a known image gets in know/: the stored name cleaned as a typed
+// name is, bytes a file name cannot hold made "_", then ".rom".
+std::string targetFileName(const RunState& run, const std::string& storedForm);
 
 }  // namespace kartuvo

@@ -1,0 +1,75 @@
+#include "inbox/inbox.h"
+
+#include "names/name_rules.h"
+#include "shell/console.h"
+#include "shell/line_input.h"
+#include "shell/text_file.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSiteOpenImageList{0x0304, 0x0001};
+constexpr Site kSiteImageListEnd{0x0304, 0x0002};
+constexpr Site kSiteReadImageList{0x0304, 0x0003};
+constexpr Site kSiteCloseImageList{0x0304, 0x0004};
+
+// Asks for a name for an image the database does not know, until the answer
+// is a new name, an empty answer or the exit word. True for the exit word.
+bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, const std::string& baseName,
+                      const RomSignature& signature) {
+  Console& screen = console();
+  for (;;) {
+    screen.printText(pick(run, {"La ROM ", "The ROM "}));
+    screen.setColour(kHighlightColour);
+    screen.printText(baseName);
+    screen.setColour(kNormalColour);
+    screen.printLine(pick(run, {" no se encuentra en la base de datos", " is not found in database"}));
+    screen.printLine(pick(run, {"Dale un nombre o presiona ENTER para seguir",
+                                "Type a new name or press ENTER to skip"}));
+    std::string answer = promptLine(pick(run, {"Nombre de la ROM ", "ROM name"}), true);
+    TypedNameAnswer typed = judgeTypedName(run.forbidden, answer);
+    switch (typed.verdict) {
+      case TypedNameVerdict::Quit: return true;
+      case TypedNameVerdict::TooLong: continue;
+      case TypedNameVerdict::Empty: return false;
+      case TypedNameVerdict::Name: break;
+    }
+    if (holdsSameName(catalogue, typed.field)) {
+      screen.printLine(pick(run, {"Ya existe una ROM con ese nombre en la base de datos",
+                                  "This ROM name alredy exist on database"}));
+      screen.printLine(pick(run, {"Dale otro nombre por favor", "Please enter another name for this ROM"}));
+      screen.printLine("");
+      continue;
+    }
+    appendToCatalogue(catalogue, DatabaseRecord{signature, typed.field});
+    return false;
+  }
+}
+
+}  // namespace
+
+void runAddRoms(const RunState& run, const InboxScan&) {
+  Console& screen = console();
+  RomCatalogue catalogue;
+  loadCatalogue(catalogue);
+  TextFile imageList;
+  openTextForReading(imageList, kImageListPath, kSiteOpenImageList);
+  bool quit = false;
+  while (!quit && !atEndOfFile(imageList, kSiteImageListEnd)) {
+    std::string baseName = imageBaseName(readTextLine(imageList, kSiteReadImageList));
+    RomSignature signature;
+    if (!readRomSignature(baseName, signature)) {
+      reportVanishedImage(run, baseName);
+      continue;
+    }
+    if (lookupForAdd(run, catalogue, signature)) continue;
+    quit = nameUnknownImage(run, catalogue, baseName, signature);
+  }
+  closeText(imageList, kSiteCloseImageList);
+  screen.setColour(kNormalColour);
+  screen.printLine("");
+  screen.printLine(pick(run, {"Proceso terminado", "Job done"}));
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,82 @@
+#include "inbox/inbox.h"
+
+#include "shell/command_interpreter.h"
+#include "shell/console.h"
+#include "shell/text_file.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSiteOpenDatabase{0x0301, 0x0001};
+constexpr Site kSiteCountRecords{0x0301, 0x0002};
+constexpr Site kSiteCloseDatabase{0x0301, 0x0003};
+constexpr Site kSiteOpenListing{0x0301, 0x0004};
+constexpr Site kSiteOpenImageList{0x0301, 0x0005};
+constexpr Site kSiteListingEnd{0x0301, 0x0006};
+constexpr Site kSiteReadListing{0x0301, 0x0007};
+constexpr Site kSiteWriteImageList{0x0301, 0x0008};
+constexpr Site kSiteCloseImageList{0x0301, 0x0009};
+constexpr Site kSiteCloseListing{0x0301, 0x000A};
+
+constexpr std::size_t kBaseNameColumns = 8;
+
+// A file line of the listing holds the short base name in columns 1 to 8
+// and more after it; headings and totals begin with a blank, "." entries
+// with a dot, and short lines are neither.
+bool namesAnImage(const std::string& line) {
+  if (line.size() <= kBaseNameColumns) return false;
+  return line[0] != ' ' && line[0] != '.';
+}
+
+}  // namespace
+
+bool scanInbox(const RunState& run, InboxScan& scan) {
+  Console& screen = console();
+  // Opening creates an empty database when there is none yet.
+  RomDatabase db;
+  open(db, kDatabasePath, kSiteOpenDatabase);
+  std::uint32_t records = recordCount(db, kSiteCountRecords);
+  close(db, kSiteCloseDatabase);
+
+  screen.clearScreen();
+  screen.printLine(pick(run, {"Abriendo la base de datos ...", "Opening database ..."}));
+  screen.printText(pick(run, {"ROMS en la base de datos:", "ROMS on database:"}));
+  screen.printNumber(records);
+  screen.endLine();
+  screen.printLine(pick(run, {"Explorando el directorio INBOX ...", "Scanning INBOX folder ..."}));
+
+  runCommandLine("dir inbox\\*.rom >system\\temp.txt");
+
+  // The images are known only through the listing just written: it is read
+  // back line by line, and each line that names an image goes to the list.
+  TextFile listing;
+  openTextForReading(listing, kListingPath, kSiteOpenListing);
+  TextFile imageList;
+  openTextForWriting(imageList, kImageListPath, kSiteOpenImageList);
+  screen.printLine(pick(run, {"Creando base de datos con las ROMS a analizar",
+                              "Making database with ROMS to analitze"}));
+  scan.foundCount = 0;
+  while (!atEndOfFile(listing, kSiteListingEnd)) {
+    std::string line = readTextLine(listing, kSiteReadListing);
+    if (!namesAnImage(line)) continue;
+    writeTextLine(imageList, line.substr(0, kBaseNameColumns), kSiteWriteImageList);
+    screen.printText(".");
+    ++scan.foundCount;
+  }
+  screen.printLine(" Ok");
+  screen.printText(pick(run, {"Encontradas", "Found"}));
+  screen.printNumber(scan.foundCount);
+  screen.printLine("ROMS");
+  closeText(imageList, kSiteCloseImageList);
+  closeText(listing, kSiteCloseListing);
+
+  if (scan.foundCount == 0) {
+    screen.printLine(pick(run, {"No hay ninguna ROM valida en el directorio INBOX",
+                                "Not found any valid ROM on INBOX folder"}));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kartuvo

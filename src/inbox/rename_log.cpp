@@ -1,0 +1,62 @@
+#include "inbox/rename_log.h"
+
+#include <cstdio>
+
+#include "names/name_rules.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSiteWriteBlankAbove{0x0306, 0x0001};
+constexpr Site kSiteWriteStamp{0x0306, 0x0002};
+constexpr Site kSiteWriteBlankBelow{0x0306, 0x0003};
+constexpr Site kSiteWriteName{0x0306, 0x0004};
+
+bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && leapYear(year)) return 29;
+  return kDays[(month - 1) % 12];
+}
+
+// Half a second or more counts as one more second, carried as far as it goes.
+posix::LocalTime roundedToSecond(posix::LocalTime t) {
+  if (t.hundredths < 50) return t;
+  t.hundredths = 0;
+  if (++t.second < 60) return t;
+  t.second = 0;
+  if (++t.minute < 60) return t;
+  t.minute = 0;
+  if (++t.hour < 24) return t;
+  t.hour = 0;
+  if (++t.day <= daysInMonth(t.year, t.month)) return t;
+  t.day = 1;
+  if (++t.month <= 12) return t;
+  t.month = 1;
+  ++t.year;
+  return t;
+}
+
+}  // namespace
+
+std::string logStamp(const posix::LocalTime& now) {
+  posix::LocalTime t = roundedToSecond(now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d   %02d:%02d:%02d", t.month, t.day, t.year, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+void writeLogHeader(TextFile& log, const posix::LocalTime& now) {
+  for (int i = 0; i < 3; ++i) writeTextLine(log, " ", kSiteWriteBlankAbove);
+  writeTextLine(log, "KARTUVO log file   " + logStamp(now), kSiteWriteStamp);
+  writeTextLine(log, " ", kSiteWriteBlankBelow);
+}
+
+void writeLogName(TextFile& log, const std::string& storedForm) {
+  writeTextLine(log, toDisplayForm(storedForm), kSiteWriteName);
+}
+
+}  // namespace kartuvo

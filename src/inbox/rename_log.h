@@ -1,0 +1,23 @@
+// The rename log knowroms.txt: every -RENAME run that gets past the scan adds
+// a header with the date and time and then one line per image moved, the
+// catalogue name in its readable form. The log is only ever appended to.
+#pragma once
+
+#include <string>
+
+#include "posix/terminal.h"
+#include "shell/text_file.h"
+
+namespace kartuvo {
+
+inline constexpr const char* kRenameLogPath = "knowroms.txt";
+
+// "mm-dd-yyyy   hh:mm:ss", the seconds rounded to the nearest second; a
+// carry goes on into the minutes, hours and the date.
+std::string logStamp(const posix::LocalTime& now);
+// Three blank lines, "KARTUVO log file   " and the stamp, one blank line;
+// each blank line is a single blank.
+void writeLogHeader(TextFile& log, const posix::LocalTime& now);
+void writeLogName(TextFile& log, const std::string& storedForm);
+
+}  // namespace kartuvo

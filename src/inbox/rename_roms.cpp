@@ -1,0 +1,140 @@
+#include "inbox/inbox.h"
+
+#include "inbox/rename_log.h"
+#include "names/name_rules.h"
+#include "posix/files.h"
+#include "posix/terminal.h"
+#include "shell/command_interpreter.h"
+#include "shell/console.h"
+#include "shell/text_file.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSiteOpenImageList{0x0305, 0x0001};
+constexpr Site kSiteOpenLog{0x0305, 0x0002};
+constexpr Site kSiteImageListEnd{0x0305, 0x0003};
+constexpr Site kSiteReadImageList{0x0305, 0x0004};
+constexpr Site kSiteCloseLog{0x0305, 0x0005};
+constexpr Site kSiteCloseImageList{0x0305, 0x0006};
+
+struct RenameCounts {
+  unsigned renamed = 0;
+  unsigned unknown = 0;
+  unsigned notMoved = 0;
+};
+
+}  // namespace
+
+// The file name a known image gets in know/: its stored name cleaned like a
+// typed one (so a name from another program loses its blanks, dots, slashes
+// and wildcards), bytes no file name can hold made "_", and ".rom".
+std::string targetFileName(const RunState& run, const std::string& storedForm) {
+  std::string name = cleanTypedName(run.forbidden, storedForm);
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '/') c = '_';
+  }
+  if (name.empty()) name = "_";
+  return name + ".rom";
+}
+
+namespace {
+
+void reportUnknownImage(const RunState& run, const std::string& imageFileName) {
+  Console& screen = console();
+  screen.setColour(kNormalColour);
+  screen.printText("ROM ");
+  screen.setColour(kHighlightColour);
+  screen.printText(imageFileName);
+  screen.setColour(kNormalColour);
+  if (run.language == Language::Spanish) {
+    screen.printLine(" no reconocida");
+    screen.printLine("Usa KARTUVO -ADD para a\xA4" "adirla a la base de datos");
+  } else {
+    screen.printLine(" unknow");
+    screen.printLine("Use KARTUVO -ADD to add ROM to database");
+  }
+  screen.printLine("");
+}
+
+void reportFailedMove(const RunState& run, const std::string& imageFileName, const CommandOutcome& outcome) {
+  Console& screen = console();
+  screen.setColour(kNormalColour);
+  screen.printText("ROM ");
+  screen.setColour(kHighlightColour);
+  screen.printText(imageFileName);
+  screen.setColour(kNormalColour);
+  screen.printLine(pick(run, {" no se ha podido mover", " could not be moved"}));
+  if (outcome.result == CommandResult::DifferentTargetExists) {
+    screen.printLine(pick(run, {"Ya existe un fichero distinto con ese nombre en KNOW",
+                                "A different file with that name already exists in KNOW folder"}));
+  } else {
+    screen.printLine(std::string(pick(run, {"Error del sistema: ", "System error: "})) +
+                     posix::errorText(outcome.error));
+  }
+  screen.printLine("");
+}
+
+void printCount(unsigned count, const char* label) {
+  Console& screen = console();
+  screen.printNumber(count);
+  screen.printLine(label);
+}
+
+}  // namespace
+
+void runRenameRoms(const RunState& run, const InboxScan&) {
+  Console& screen = console();
+  RenameCounts counts;
+  runCommandLine("attrib -h -r inbox\\*.rom");
+
+  RomCatalogue catalogue;
+  loadCatalogue(catalogue);
+  TextFile imageList;
+  openTextForReading(imageList, kImageListPath, kSiteOpenImageList);
+  TextFile log;
+  openTextForAppending(log, kRenameLogPath, kSiteOpenLog);
+  writeLogHeader(log, posix::localNow());
+
+  while (!atEndOfFile(imageList, kSiteImageListEnd)) {
+    std::string baseName = imageBaseName(readTextLine(imageList, kSiteReadImageList));
+    std::string imageFileName = baseName + ".rom";
+    RomSignature signature;
+    if (!readRomSignature(baseName, signature)) {
+      reportVanishedImage(run, baseName);
+      continue;
+    }
+    NameField name;
+    if (!lookupForRename(catalogue, signature, name)) {
+      ++counts.unknown;
+      reportUnknownImage(run, imageFileName);
+      continue;
+    }
+    std::string storedForm = trimNameField(name);
+    // Both paths in double quotes: each is one literal file name, whatever
+    // the catalogue name holds.
+    CommandOutcome moved = runCommandLine("MOVE /Y \"inbox\\" + imageFileName + "\" \"know\\" +
+                                          targetFileName(run, storedForm) + "\"");
+    if (moved.result != CommandResult::Done) {
+      ++counts.notMoved;
+      reportFailedMove(run, imageFileName, moved);
+      continue;
+    }
+    // Logged and counted once the image is in know/, never before.
+    writeLogName(log, storedForm);
+    ++counts.renamed;
+    screen.printLine("");
+  }
+  closeText(log, kSiteCloseLog);
+  closeText(imageList, kSiteCloseImageList);
+
+  screen.setColour(kNormalColour);
+  screen.printLine("");
+  screen.printLine(pick(run, {"Proceso terminado", "Job done"}));
+  printCount(counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
+  printCount(counts.unknown, pick(run, {"ROMS desconocidas", "unknow ROMS"}));
+  if (counts.notMoved > 0) printCount(counts.notMoved, pick(run, {"ROMS no movidas", "ROMS not moved"}));
+}
+
+}  // namespace kartuvo

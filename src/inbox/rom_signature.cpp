@@ -1,0 +1,44 @@
+#include <cerrno>
+#include <cstring>
+
+#include "inbox/inbox.h"
+#include "posix/files.h"
+#include "shell/command_interpreter.h"
+#include "shell/failure.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSiteOpenImage{0x0302, 0x0001};
+constexpr Site kSiteReadSample{0x0302, 0x0002};
+constexpr Site kSiteCloseImage{0x0302, 0x0003};
+
+constexpr std::size_t kSampleSize = 16;
+constexpr std::uint64_t kSampleOffsets[4] = {255, 1023, 2047, 8191};
+
+}  // namespace
+
+bool readRomSignature(const std::string& baseName, RomSignature& signature) {
+  std::string path = inboxFileForShortName(baseName);
+  posix::FileHandle image;
+  posix::OpenRequest request;
+  request.access = posix::Access::ReadOnly;
+  if (int error = posix::openFile(path, request, image)) {
+    if (error == ENOENT) return false;
+    failRunErrno(error, path, kSiteOpenImage);
+  }
+  // Four reads of 16 bytes whatever the size; what lies past the end of a
+  // short image is zero bytes.
+  for (int k = 0; k < 4; ++k) {
+    unsigned char* sample = signature.data() + k * kSampleSize;
+    std::size_t got = 0;
+    if (int error = posix::readAt(image, kSampleOffsets[k], sample, kSampleSize, got))
+      failRunErrno(error, path, kSiteReadSample);
+    std::memset(sample + got, 0, kSampleSize - got);
+  }
+  if (int error = posix::closeFile(image)) failRunErrno(error, path, kSiteCloseImage);
+  return true;
+}
+
+}  // namespace kartuvo
