@@ -1,0 +1,354 @@
+// -EDIT: the search prompt, the walk with its marks, the matching by a run of
+// consecutive bytes, the rename dialogue, the exit word at both prompts, the
+// duplicate test and the writes that later matches of the same run see.
+// Every test compares the whole output and the whole database file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace kartuvo::testing {
+namespace {
+
+std::string closing(const std::string& countLine) {
+  return crlf("\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
+              "MSX cartridge ROM catalogue keeper\n"
+              "Free software under the MIT licence\n"
+              "Kartuvo developers\n\n" +
+              countLine + "\n");
+}
+
+std::string report(const std::string& text, const std::string& site) {
+  return "\r\n" + text + " in module KARTUVO  at address " + site + "\r\n";
+}
+
+// A record with a signature of varied bytes (zero, CR, LF and Ctrl-Z among
+// them) and the name field as given, filled with blanks to 48 bytes.
+std::string record(int number, const std::string& field) {
+  std::string bytes;
+  for (int j = 0; j < 64; ++j) bytes += static_cast<char>((number * 37 + j * 11) & 0xFF);
+  std::string name = field.substr(0, 48);
+  name.resize(48, ' ');
+  return bytes + name;
+}
+
+std::string database(const std::vector<std::string>& fields) {
+  std::string bytes;
+  for (std::size_t i = 0; i < fields.size(); ++i) bytes += record(static_cast<int>(i) + 1, fields[i]);
+  return bytes;
+}
+
+// The English screen pieces, with \n for CR LF.
+std::string countLine(int count) { return "ROMS on database: " + std::to_string(count) + " \n"; }
+const std::string kSearchPrompt = "\nInput ROM's name to edit   ( !q to exit )\n> \n";
+// The request for a name short enough for the hint to stay on its row.
+std::string request(const std::string& name) {
+  return "\nType a new ROM name for " + name + "or press ENTER to continue without rename ROM\n> \n";
+}
+const std::string kDuplicate =
+    "This ROM name alredy exist on database\nPlease enter another name for this ROM\n\n";
+const std::string kAfterDialogue = "\nSearching ";
+const std::string kEnd = "\n\nDone\n";
+
+struct EditRun {
+  RunResult run;
+  std::string database;  // msx.dat after the run
+};
+
+EditRun edit(const std::string& db, const std::string& input, bool english = true) {
+  TempDir dir;
+  dir.makeCatalogue(english);
+  dir.write("system/msx.dat", db);
+  RunOptions options;
+  options.input = input;
+  EditRun result{runKartuvo(dir, {"-EDIT"}, options), dir.read("system/msx.dat")};
+  return result;
+}
+
+TEST(NameEditor, EmptyDatabaseStillAsksAndEnds) {
+  for (bool exists : {true, false}) {
+    TempDir dir;
+    dir.makeCatalogue(true);
+    if (exists) dir.write("system/msx.dat", "");
+    RunOptions options;
+    options.input = "anything\r\n";
+    RunResult run = runKartuvo(dir, {"-edit"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, crlf(countLine(0) + kSearchPrompt + "\nSearching " + kEnd) +
+                           closing("ROMS on database: 0 "));
+    EXPECT_TRUE(dir.exists("system/msx.dat"));
+    EXPECT_EQ(dir.read("system/msx.dat"), "");
+  }
+}
+
+// An empty text and one of 49 bytes ask again without a word; the exact exit
+// word ends the command at once, with no end message.
+TEST(NameEditor, SearchPromptAsksAgainAndExitWordEndsAtOnce) {
+  std::string db = database({"Alpha", "Beta"});
+  EditRun result = edit(db, "\r\n   \r\n" + std::string(49, 'a') + "\r\n!q\r\n");
+  EXPECT_EQ(result.run.status, 0);
+  EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + kSearchPrompt + kSearchPrompt +
+                                 kSearchPrompt) +
+                                closing("ROMS on database: 2 "));
+  EXPECT_EQ(result.database, db);
+}
+
+// Which records a search text offers for renaming (every answer ENTER).
+TEST(NameEditor, SearchMatchesARunOfConsecutiveBytes) {
+  const std::vector<std::string> names = {"My_Game~Demo~", "Other", "Alpha", "", "Hi!Queen",
+                                          "A\xA4o", std::string(48, 'Z')};
+  const struct {
+    const char* typed;
+    std::vector<int> offered;  // record numbers, from 1
+  } cases[] = {
+      {"my game", {1}},                 // a piece in any letter case
+      {"GAME~DEMO", {1}},               // "~" and the blank both match "_"
+      {"mY_gAmE_dEmO_", {1}},           // as long as the candidate: equal
+      {"e", {1, 2, 5}},
+      {"Alpha_Beta", {}},               // longer than every candidate
+      {"alphA", {3}},
+      {"\"   \"", {1, 2, 3, 4, 5, 6, 7}},  // blanks only: every record
+      {"(Demo)", {}},                   // a forbidden character never matches
+      {"!Q", {5}},                      // not the exit word: searched for
+      {"A\xA5o", {}},                   // only a to z change case
+      {"a\xA4o", {6}},
+      {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", {7}},  // 48 bytes
+  };
+  std::string db = database(names);
+  for (const auto& c : cases) {
+    std::string input = std::string(c.typed) + "\r\n";
+    std::string walk = "\nSearching ";
+    for (int number = 1; number <= static_cast<int>(names.size()); ++number) {
+      walk += ".";
+      bool offered = false;
+      for (int o : c.offered) offered = offered || o == number;
+      if (!offered) continue;
+      const std::string& name = names[static_cast<std::size_t>(number) - 1];
+      if (name.size() > 11) {
+        // The hint does not fit behind a long name and starts the next row.
+        walk += "\nType a new ROM name for " + name +
+                "\nor press ENTER to continue without rename ROM\n> \n";
+      } else {
+        walk += request(name);
+      }
+      walk += kAfterDialogue;
+      input += "\r\n";
+    }
+    EditRun result = edit(db, input);
+    EXPECT_EQ(result.run.status, 0) << c.typed;
+    EXPECT_EQ(result.run.out, crlf(countLine(7) + kSearchPrompt + walk + kEnd) +
+                                  closing("ROMS on database: 7 "))
+        << c.typed;
+    EXPECT_EQ(result.database, db) << c.typed;
+  }
+}
+
+TEST(NameEditor, AnswersRenameKeepOrAskAgain) {
+  const struct {
+    const char* what;
+    std::string answers;  // what is typed after "alpha"
+    std::string dialogue;
+    std::string newField;  // the first record's name field after the run
+  } cases[] = {
+      {"ENTER keeps the name", "\r\n", request("Alpha"), "Alpha"},
+      {"a plain name", "Gamma\r\n", request("Alpha"), "Gamma"},
+      {"blanks and forbidden characters are cleaned", "My Game (Demo)\r\n", request("Alpha"),
+       "My_Game__Demo_"},
+      {"blanks between quotes are kept and cleaned", "\"  Al, pha  \"\r\n", request("Alpha"),
+       "__Al__pha__"},
+      {"the tilde stays", "Game~Demo~\r\n", request("Alpha"), "Game~Demo~"},
+      {"a capital Q is a name", "!Q\r\n", request("Alpha"), "!Q"},
+      {"49 bytes ask again, 48 bytes fill the field",
+       std::string(49, 'n') + "\r\n" + std::string(48, 'm') + "\r\n",
+       request("Alpha") + request("Alpha"), std::string(48, 'm')},
+      {"a case correction of the record's own name (mended rule)", "ALPHA\r\n", request("Alpha"),
+       "ALPHA"},
+      {"the current name again rewrites it unchanged", "Alpha\r\n", request("Alpha"), "Alpha"},
+      {"a comma outside quotes is refused by the prompt", "Al,pha\r\nAlpha2\r\n",
+       request("Alpha").substr(0, request("Alpha").size() - 3) + "> \n\nRedo from start\n> \n",
+       "Alpha2"},
+  };
+  std::string db = database({"Alpha", "Beta"});
+  for (const auto& c : cases) {
+    EditRun result = edit(db, "alpha\r\n" + c.answers);
+    EXPECT_EQ(result.run.status, 0) << c.what;
+    EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + "\nSearching ." + c.dialogue +
+                                   kAfterDialogue + "." + kEnd) +
+                                  closing("ROMS on database: 2 "))
+        << c.what;
+    // Only the 48 bytes of the name field may change.
+    EXPECT_EQ(result.database, record(1, c.newField) + record(2, "Beta")) << c.what;
+  }
+}
+
+// A name held by another record is refused, in any letter case and after
+// cleaning, until an accepted or empty answer.
+TEST(NameEditor, NameOfAnotherRecordIsRefused) {
+  std::string db = database({"My_Game", "Other", "Third"});
+  EditRun result = edit(db, "other\r\nMy Game\r\nMY_GAME\r\nthird\r\nFresh\r\n");
+  EXPECT_EQ(result.run.status, 0);
+  EXPECT_EQ(result.run.out,
+            crlf(countLine(3) + kSearchPrompt + "\nSearching .." + request("Other") + kDuplicate +
+                 request("Other") + kDuplicate + request("Other") + kDuplicate + request("Other") +
+                 kAfterDialogue + "." + kEnd) +
+                closing("ROMS on database: 3 "));
+  EXPECT_EQ(result.database, record(1, "My_Game") + record(2, "Fresh") + record(3, "Third"));
+}
+
+// Each write goes to the file at once and the duplicate test of a later
+// match sees it: the first record's new name is refused for the second, and
+// the name the first one gave up is free again.
+TEST(NameEditor, LaterMatchSeesEarlierRename) {
+  std::string db = database({"Old_One", "Keep", "Old_Two"});
+  EditRun result = edit(db, "old\r\nNew\r\nnew\r\nOld_One\r\n");
+  EXPECT_EQ(result.run.status, 0);
+  EXPECT_EQ(result.run.out,
+            crlf(countLine(3) + kSearchPrompt + "\nSearching ." + request("Old_One") +
+                 kAfterDialogue + ".." + request("Old_Two") + kDuplicate + request("Old_Two") +
+                 kAfterDialogue + kEnd) +
+                closing("ROMS on database: 3 "));
+  EXPECT_EQ(result.database, record(1, "New") + record(2, "Keep") + record(3, "Old_One"));
+}
+
+// A record renamed earlier in the walk is not visited again, even when its
+// new name holds the search text.
+TEST(NameEditor, RenamedRecordIsNotVisitedAgain) {
+  std::string db = database({"Zed", "Game_A"});
+  EditRun result = edit(db, "game\r\nGame_B\r\n");
+  EXPECT_EQ(result.run.status, 0);
+  EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + "\nSearching .." + request("Game_A") +
+                                 kAfterDialogue + kEnd) +
+                                closing("ROMS on database: 2 "));
+  EXPECT_EQ(result.database, record(1, "Zed") + record(2, "Game_B"));
+}
+
+// The exit word at the rename prompt keeps the name and ends the walk after
+// this record, with the end message.
+TEST(NameEditor, ExitWordAtTheRenamePromptEndsTheWalk) {
+  std::string db = database({"Game_1", "Game_2", "Game_3"});
+  EditRun result = edit(db, "game\r\nFirst\r\n!q\r\n");
+  EXPECT_EQ(result.run.status, 0);
+  EXPECT_EQ(result.run.out, crlf(countLine(3) + kSearchPrompt + "\nSearching ." + request("Game_1") +
+                                 kAfterDialogue + "." + request("Game_2") + kAfterDialogue + kEnd) +
+                                closing("ROMS on database: 3 "));
+  EXPECT_EQ(result.database, record(1, "First") + record(2, "Game_2") + record(3, "Game_3"));
+}
+
+// The count is whole records only; the bytes after them are never touched.
+TEST(NameEditor, TrailingPartialRecordIsLeftAlone) {
+  std::string tail(50, '\x7E');
+  std::string db = database({"Alpha", "Beta"}) + tail;
+  EditRun result = edit(db, "\"\"\r\n\"  \"\r\nGamma\r\nDelta\r\n");
+  EXPECT_EQ(result.run.status, 0);
+  EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + kSearchPrompt + "\nSearching ." +
+                                 request("Alpha") + kAfterDialogue + "." + request("Beta") +
+                                 kAfterDialogue + kEnd) +
+                                closing("ROMS on database: 2 "));
+  EXPECT_EQ(result.database, record(1, "Gamma") + record(2, "Delta") + tail);
+}
+
+TEST(NameEditor, SpanishTexts) {
+  std::string db = database({"Uno", "Dos"});
+  EditRun result = edit(db, "\r\no\r\ndos\r\nTres\r\n\r\n", false);
+  const std::string prompt =
+      "\nIntroduce el nombre a editar de la ROM   ( !q para salir )\n> \n";
+  auto spanishRequest = [](const std::string& name) {
+    return "\nTeclea un nuevo nombre para la ROM " + name +
+           "\no presiona ENTER para continuar sin renombrar la ROM\n> \n";
+  };
+  EXPECT_EQ(result.run.status, 0);
+  EXPECT_EQ(result.run.out,
+            crlf("ROMS en la base de datos: 2 \n" + prompt + prompt + "\nBuscando ." +
+                 spanishRequest("Uno") +
+                 "Ya existe una ROM con ese nombre en la base de datos\nDale otro nombre por favor\n\n" +
+                 spanishRequest("Uno") + "\nBuscando ." + spanishRequest("Dos") +
+                 "\nBuscando \n\nTerminado\n") +
+                closing("ROMS en la base de datos: 2 "));
+  EXPECT_EQ(result.database, record(1, "Tres") + record(2, "Dos"));
+}
+
+// A run cut short keeps the renames made before it.
+TEST(NameEditor, InputEndingMidWalkKeepsEarlierRenames) {
+  std::string db = database({"Game_1", "Game_2"});
+  EditRun result = edit(db, "game\r\nFirst\r\n");
+  EXPECT_EQ(result.run.status, 1);
+  EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + "\nSearching ." + request("Game_1") +
+                                 kAfterDialogue + "." + "\nType a new ROM name for Game_2"
+                                 "or press ENTER to continue without rename ROM\n> ") +
+                                report("Input past end of file", "0105:0001"));
+  EXPECT_EQ(result.database, record(1, "First") + record(2, "Game_2"));
+}
+
+// A database that can only be read: searching, keeping and refusing work,
+// and the first write ends the run with the report; nothing changes.
+TEST(NameEditor, ReadOnlyDatabaseFailsAtTheFirstWrite) {
+  std::string db = database({"Alpha", "Beta"});
+  const struct {
+    std::string answers;
+    std::string dialogue;
+    int status;
+  } cases[] = {
+      {"\r\n", request("Alpha") + kAfterDialogue, 0},
+      {"Alpha\r\n",  // the record's own name again is still a write
+       request("Alpha"), 1},
+      {"Beta\r\nNew\r\n", request("Alpha") + kDuplicate + request("Alpha"), 1},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.makeCatalogue(true);
+    dir.write("system/msx.dat", db);
+    RunOptions options;
+    options.input = "alpha\r\n" + c.answers;
+    options.faulty = true;
+    options.faults = "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES";
+    RunResult run = runKartuvo(dir, {"-EDIT"}, options);
+    EXPECT_EQ(run.status, c.status) << c.answers;
+    std::string head = crlf(countLine(2) + kSearchPrompt + "\nSearching ." + c.dialogue);
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, head + crlf("." + kEnd) + closing("ROMS on database: 2 "));
+    } else {
+      EXPECT_EQ(run.out, head + report("Path/File access error", "0402:0006")) << c.answers;
+    }
+    EXPECT_EQ(dir.read("system/msx.dat"), db) << c.answers;
+  }
+}
+
+// A write that cannot complete ends the run with the report.
+TEST(NameEditor, FailedWriteIsReported) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  std::string db = database({"Alpha"});
+  dir.write("system/msx.dat", db);
+  RunOptions options;
+  options.input = "alpha\r\nGamma\r\n";
+  options.faulty = true;
+  options.faults = "write@msx.dat=ENOSPC";
+  RunResult run = runKartuvo(dir, {"-EDIT"}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, crlf(countLine(1) + kSearchPrompt + "\nSearching ." + request("Alpha")) +
+                         report("Disk full", "0402:0006"));
+  EXPECT_EQ(dir.read("system/msx.dat"), db);
+}
+
+// At a terminal the current name is bright white, right before the hint.
+TEST(NameEditor, CurrentNameIsHighlightedAtATerminal) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", database({"My_Game~Demo~", "Beta"}));
+  PtySession session(dir, {"-EDIT"});
+  ASSERT_TRUE(session.waitFor("> "));
+  session.send("GAME\r");
+  ASSERT_TRUE(session.waitFor("without rename ROM"));
+  EXPECT_NE(session.screen.find("Type a new ROM name for \x1b[97mMy_Game~Demo~\x1b[0m"),
+            std::string::npos)
+      << session.screen;
+  session.send("Gamma\r");
+  ASSERT_TRUE(session.waitFor("Done"));
+  EXPECT_EQ(session.waitExit(), 0);
+  EXPECT_EQ(dir.read("system/msx.dat"), database({"Gamma", "Beta"}));
+}
+
+}  // namespace
+}  // namespace kartuvo::testing
