@@ -163,7 +163,7 @@ TEST(NameEditor, AnswersRenameKeepOrAskAgain) {
       {"49 bytes ask again, 48 bytes fill the field",
        std::string(49, 'n') + "\r\n" + std::string(48, 'm') + "\r\n",
        request("Alpha") + request("Alpha"), std::string(48, 'm')},
-      {"a case correction of the record's own name (mended rule)", "ALPHA\r\n", request("Alpha"),
+      {"a case correction of the record's own name", "ALPHA\r\n", request("Alpha"),
        "ALPHA"},
       {"the current name again rewrites it unchanged", "Alpha\r\n", request("Alpha"), "Alpha"},
       {"a comma outside quotes is refused by the prompt", "Al,pha\r\nAlpha2\r\n",
