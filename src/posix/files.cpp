@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -231,6 +232,36 @@ int renamePath(const std::string& from, const std::string& to) {
   std::string realTo = resolvePath(to);
   if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
   return ::rename(realFrom.c_str(), realTo.c_str()) == 0 ? 0 : errno;
+}
+
+int renameWithoutReplacing(const std::string& from, const std::string& to) {
+  std::string realFrom = resolvePath(from);
+  std::string realTo = resolvePath(to);
+  if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, realFrom.c_str(), AT_FDCWD, realTo.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+#elif defined(__APPLE__) && defined(RENAME_EXCL)
+  if (::renamex_np(realFrom.c_str(), realTo.c_str(), RENAME_EXCL) == 0) return 0;
+  if (errno != ENOTSUP && errno != EINVAL) return errno;
+#endif
+  // link(2) fails on an existing name, so the new name is claimed atomically.
+  if (::link(realFrom.c_str(), realTo.c_str()) == 0) {
+    if (::unlink(realFrom.c_str()) == 0) return 0;
+    int error = errno;
+    ::unlink(realTo.c_str());
+    return error;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  // No hard links either (FAT): an exclusive creation claims the name, and
+  // the rename then replaces only that empty claim.
+  int claim = ::open(realTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (claim < 0) return errno;
+  ::close(claim);
+  if (::rename(realFrom.c_str(), realTo.c_str()) == 0) return 0;
+  int error = errno;
+  ::unlink(realTo.c_str());
+  return error;
 }
 
 int removeFile(const std::string& path) {

@@ -64,6 +64,10 @@ int permissionBits(const std::string& path, unsigned& mode);
 int setPermissionBits(const std::string& path, unsigned mode);
 
 int renamePath(const std::string& from, const std::string& to);
+// Like renamePath, but never over an existing entry: EEXIST when `to` is
+// taken. Where the file system has no such rename, a hard link claims the
+// name first; the fault plan treats it as a Rename.
+int renameWithoutReplacing(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);
 
 struct FolderEntry {

@@ -1,0 +1,340 @@
+#include "posix/native_commands.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "posix/files.h"
+#include "posix/short_names.h"
+
+namespace kartuvo::posix {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+constexpr unsigned kOwnerWrite = 0200;
+constexpr const char* kLineEnd = "\r\n";
+
+// The file that new contents go to before they are renamed into place.
+struct NewFile {
+  FileHandle handle;
+  std::string path;
+  bool placed = false;
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  // Contents that never got into place are thrown away.
+  ~NewFile() {
+    if (placed || path.empty()) return;
+    closeFile(handle);
+    removeFile(path);
+  }
+};
+
+int openNewFileBeside(const std::string& target, NewFile& file) {
+  OpenRequest request;
+  request.access = Access::WriteOnly;
+  request.create = true;
+  request.truncate = true;
+  std::string path = target + ".kartuvo-new";
+  if (int error = openFile(path, request, file.handle)) return error;
+  file.path = path;
+  return 0;
+}
+
+// Flushed to the disk and closed; then the rename puts it into place.
+int placeNewFile(NewFile& file, const std::string& target) {
+  if (int error = syncFile(file.handle)) return error;
+  if (int error = closeFile(file.handle)) return error;
+  if (int error = renamePath(file.path, target)) return error;
+  file.placed = true;
+  return 0;
+}
+
+// An existing target that may not be written is refused, as opening it for
+// writing would refuse it; renaming over it would not ask.
+int refuseUnwritable(const std::string& target) {
+  PathKind kind = PathKind::Missing;
+  if (int error = pathKind(target, kind)) return error;
+  if (kind == PathKind::Missing) return 0;
+  FileHandle probe;
+  OpenRequest request;
+  request.access = Access::WriteOnly;
+  return openFile(target, request, probe);
+}
+
+// The permission bits of the file being replaced carry over to the new one.
+void keepPermissions(const std::string& target, const NewFile& file) {
+  unsigned mode = 0;
+  if (permissionBits(target, mode) == 0) setPermissionBits(file.path, mode);
+}
+
+int copyBytes(const FileHandle& from, const FileHandle& to) {
+  std::string buffer(kChunk, '\0');
+  std::uint64_t offset = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (int error = readAt(from, offset, buffer.data(), buffer.size(), got)) return error;
+    if (got == 0) return 0;
+    if (int error = writeAt(to, offset, buffer.data(), got)) return error;
+    offset += got;
+  }
+}
+
+int openForReading(const std::string& path, FileHandle& handle) {
+  OpenRequest request;
+  request.access = Access::ReadOnly;
+  return openFile(path, request, handle);
+}
+
+// Sets `same` when both files hold exactly the same bytes.
+int compareContents(const std::string& first, const std::string& second, bool& same) {
+  same = false;
+  FileHandle a, b;
+  if (int error = openForReading(first, a)) return error;
+  if (int error = openForReading(second, b)) return error;
+  std::uint64_t lengthA = 0, lengthB = 0;
+  if (int error = fileLength(a, lengthA)) return error;
+  if (int error = fileLength(b, lengthB)) return error;
+  if (lengthA != lengthB) return 0;
+  std::string bufferA(kChunk, '\0'), bufferB(kChunk, '\0');
+  for (std::uint64_t offset = 0;;) {
+    std::size_t gotA = 0, gotB = 0;
+    if (int error = readAt(a, offset, bufferA.data(), kChunk, gotA)) return error;
+    if (int error = readAt(b, offset, bufferB.data(), kChunk, gotB)) return error;
+    if (gotA != gotB || std::memcmp(bufferA.data(), bufferB.data(), gotA) != 0) return 0;
+    if (gotA == 0) break;
+    offset += gotA;
+  }
+  same = true;
+  return 0;
+}
+
+// The folder that holds `path`, as device and inode, so that two spellings
+// of one folder compare equal.
+std::string folderIdentity(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return folder;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// `target` exists already. Only a regular file of exactly the same bytes lets
+// the move go on: it stays as it is and `from` goes, which ends the same as
+// replacing it, without ever writing over a file in the target's folder.
+int settleExistingTarget(const std::string& from, const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) {
+    // Gone since the rename saw it: one more try, still without replacing.
+    if (errno == ENOENT) return renameWithoutReplacing(from, target);
+    return errno;
+  }
+  if (!S_ISREG(st.st_mode)) return EEXIST;
+  struct stat sourceStat;
+  if (::lstat(from.c_str(), &sourceStat) != 0) return errno;
+  if (sourceStat.st_dev == st.st_dev && sourceStat.st_ino == st.st_ino) {
+    // Two names of one file in two folders: dropping the source name leaves
+    // the file where it should be. In one folder they may be one entry
+    // (a second spelling of the same name), which must not be removed.
+    if (folderIdentity(from) == folderIdentity(target)) return 0;
+    return removeFile(from);
+  }
+  bool same = false;
+  if (int error = compareContents(from, target, same)) return error;
+  if (!same) return EEXIST;
+  return removeFile(from);
+}
+
+// Across file systems: a copy beside the target, flushed, put into place
+// without replacing, and only then the original removed.
+int moveAcrossFileSystems(const std::string& from, const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0) return settleExistingTarget(from, target);
+  FileHandle source;
+  if (int error = openForReading(from, source)) return error;
+  NewFile copy;
+  if (int error = openNewFileBeside(target, copy)) return error;
+  if (int error = copyBytes(source, copy.handle)) return error;
+  struct stat sourceStat;
+  if (::fstat(source.fd, &sourceStat) == 0) {
+    setPermissionBits(copy.path, static_cast<unsigned>(sourceStat.st_mode & 07777));
+#if defined(__APPLE__)
+    struct timespec times[2] = {sourceStat.st_atimespec, sourceStat.st_mtimespec};
+#else
+    struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+#endif
+    ::futimens(copy.handle.fd, times);
+  }
+  if (int error = syncFile(copy.handle)) return error;
+  if (int error = closeFile(copy.handle)) return error;
+  int placed = renameWithoutReplacing(copy.path, target);
+  if (placed == EEXIST) {
+    // Someone put a file there meanwhile; the copy is judged like the original.
+    if (int error = settleExistingTarget(copy.path, target)) return error;
+    copy.placed = true;  // settled: the copy is gone, the target holds the same bytes
+    return removeFile(from);
+  }
+  if (placed != 0) return placed;
+  copy.placed = true;
+  if (int error = removeFile(from)) {
+    // The original could not go: take the copy back, so the file is in one
+    // place only and the move is reported as not done.
+    removeFile(target);
+    return error;
+  }
+  return 0;
+}
+
+bool endsWithRomExtension(const std::string& name) {
+  if (name.size() < 4) return false;
+  const char* ext = name.c_str() + name.size() - 4;
+  return ext[0] == '.' && (ext[1] | 0x20) == 'r' && (ext[2] | 0x20) == 'o' && (ext[3] | 0x20) == 'm';
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string upperCasedAscii(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+  }
+  return text;
+}
+
+// The real name as the listing shows it: a control byte would end the line
+// early (CR, LF) or the whole listing (Ctrl-Z), so it shows as "?".
+std::string visibleName(const std::string& name) {
+  std::string out = name;
+  for (char& ch : out) {
+    if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
+  }
+  return out;
+}
+
+// mm-dd-yy and the 12-hour time " 9:05p" of a modification time, local time.
+std::string listingStamp(std::int64_t modified) {
+  std::time_t seconds = static_cast<std::time_t>(modified);
+  struct tm local;
+  std::memset(&local, 0, sizeof local);
+  if (!::localtime_r(&seconds, &local)) std::memset(&local, 0, sizeof local);
+  int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d %2d:%02d%c", (local.tm_mon + 1) % 100,
+                local.tm_mday % 100, local.tm_year % 100, hour, local.tm_min,
+                local.tm_hour < 12 ? 'a' : 'p');
+  return text;
+}
+
+}  // namespace
+
+int copyFileReplacing(const std::string& from, const std::string& to) {
+  FileHandle source;
+  if (int error = openForReading(from, source)) return error;
+  std::string target = resolvePath(to);
+  if (int error = refuseUnwritable(target)) return error;
+  NewFile copy;
+  if (int error = openNewFileBeside(target, copy)) return error;
+  if (int error = copyBytes(source, copy.handle)) return error;
+  keepPermissions(target, copy);
+  return placeNewFile(copy, target);
+}
+
+int writeFileReplacing(const std::string& path, const std::string& bytes) {
+  std::string target = resolvePath(path);
+  if (int error = refuseUnwritable(target)) return error;
+  NewFile file;
+  if (int error = openNewFileBeside(target, file)) return error;
+  if (int error = writeAt(file.handle, 0, bytes.data(), bytes.size())) return error;
+  keepPermissions(target, file);
+  return placeNewFile(file, target);
+}
+
+int listRomFiles(const std::string& folder, std::vector<RomFile>& files) {
+  files.clear();
+  std::vector<FolderEntry> entries;
+  if (int error = listFolder(folder, entries)) return error;
+  for (FolderEntry& entry : entries) {
+    if (entry.kind != PathKind::File) continue;
+    if (entry.name.size() <= 4 || entry.name[0] == '.' || !endsWithRomExtension(entry.name)) continue;
+    RomFile file;
+    file.name = std::move(entry.name);
+    file.size = entry.size;
+    file.modified = entry.modified;
+    files.push_back(std::move(file));
+  }
+  std::sort(files.begin(), files.end(),
+            [](const RomFile& a, const RomFile& b) { return a.name < b.name; });
+  std::vector<std::string> baseNames;
+  baseNames.reserve(files.size());
+  for (const RomFile& file : files) baseNames.push_back(file.name.substr(0, file.name.size() - 4));
+  std::vector<std::string> shortNames = makeShortNames(baseNames);
+  for (std::size_t i = 0; i < files.size(); ++i) files[i].shortName = std::move(shortNames[i]);
+  return 0;
+}
+
+std::string formatRomListingLine(const RomFile& file) {
+  std::string line = file.shortName;
+  line.resize(std::max(line.size(), kShortNameLength), ' ');
+  line += ' ';
+  line += upperCasedAscii(file.name.substr(file.name.size() - 3));
+  line += ' ';
+  line += rightAligned(std::to_string(file.size), 12);
+  line += ' ';
+  line += listingStamp(file.modified);
+  line += ' ';
+  line += visibleName(file.name);
+  return line;
+}
+
+std::string formatRomListing(const std::string& folderLabel, const std::vector<RomFile>& files,
+                             bool folderListed) {
+  std::string text;
+  text += std::string(" Volume in drive C has no label") + kLineEnd;
+  text += " Directory of " + visibleName(folderLabel) + kLineEnd;
+  text += kLineEnd;
+  if (!folderListed) return text + " File not found" + kLineEnd;
+  std::uint64_t totalBytes = 0;
+  for (const RomFile& file : files) {
+    text += formatRomListingLine(file) + kLineEnd;
+    totalBytes += file.size;
+  }
+  text += rightAligned(std::to_string(files.size()), 9) + " file(s)" +
+          rightAligned(std::to_string(totalBytes), 15) + " bytes" + kLineEnd;
+  return text;
+}
+
+int restoreOwnerWrite(const std::string& folder) {
+  std::vector<RomFile> files;
+  if (int error = listRomFiles(folder, files)) return error;
+  std::string realFolder = resolvePath(folder);
+  int firstError = 0;
+  for (const RomFile& file : files) {
+    std::string path = realFolder + "/" + file.name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (firstError == 0) firstError = errno;
+      continue;
+    }
+    if (!S_ISREG(st.st_mode) || (st.st_mode & kOwnerWrite) != 0) continue;
+    int error = setPermissionBits(path, static_cast<unsigned>(st.st_mode & 07777) | kOwnerWrite);
+    if (error != 0 && firstError == 0) firstError = error;
+  }
+  return firstError;
+}
+
+int moveWithoutReplacing(const std::string& from, const std::string& to) {
+  std::string source = resolvePath(from);
+  std::string target = resolvePath(to);
+  int error = renameWithoutReplacing(source, target);
+  if (error == EEXIST) return settleExistingTarget(source, target);
+  if (error == EXDEV) return moveAcrossFileSystems(source, target);
+  return error;
+}
+
+}  // namespace kartuvo::posix
