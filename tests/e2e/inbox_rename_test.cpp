@@ -1,0 +1,429 @@
+// -RENAME: known images moved into know/ under their catalogue names and
+// logged, unknown ones reported, the rename log with its header, and the
+// moves that cannot be done (no know/ folder, a different file in the way).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/inbox_support.h"
+
+namespace kartuvo::testing {
+namespace {
+
+std::string moved() { return "\n"; }
+
+std::string unknown(bool english, const std::string& imageFile) {
+  if (english) return "ROM " + imageFile + " unknow\nUse KARTUVO -ADD to add ROM to database\n\n";
+  return "ROM " + imageFile + " no reconocida\nUsa KARTUVO -ADD para a\xA4" "adirla a la base de datos\n\n";
+}
+
+std::string notMoved(bool english, const std::string& imageFile, const std::string& reason) {
+  return "ROM " + imageFile + (english ? " could not be moved\n" : " no se ha podido mover\n") + reason + "\n\n";
+}
+
+const char* kDifferentFile = "A different file with that name already exists in KNOW folder";
+
+std::string counts(bool english, unsigned renamed, unsigned unknownCount, unsigned failed = 0) {
+  std::string text = english ? "\nJob done\n" : "\nProceso terminado\n";
+  text += " " + std::to_string(renamed) + (english ? " renamed ROMS\n" : " ROMS renombradas\n");
+  text += " " + std::to_string(unknownCount) + (english ? " unknow ROMS\n" : " ROMS desconocidas\n");
+  if (failed > 0) text += " " + std::to_string(failed) + (english ? " ROMS not moved\n" : " ROMS no movidas\n");
+  return text;
+}
+
+// What one run adds to the log: the header with its stamp, then the names.
+std::string logRun(const std::string& stamp, const std::vector<std::string>& names) {
+  std::string text = " \r\n \r\n \r\nKARTUVO log file   " + stamp + "\r\n \r\n";
+  for (const std::string& name : names) text += name + "\r\n";
+  return text;
+}
+
+std::vector<std::string> stampsIn(const std::string& log) {
+  static const std::regex stamp("KARTUVO log file   (\\d\\d-\\d\\d-\\d{4}   \\d\\d:\\d\\d:\\d\\d)\r\n");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(log.begin(), log.end(), stamp), end; it != end; ++it)
+    found.push_back((*it)[1].str());
+  return found;
+}
+
+struct TimedRun {
+  RunResult result;
+  std::time_t before = 0, after = 0;
+};
+
+TimedRun renameRun(const TempDir& dir, RunOptions options = inboxOptions()) {
+  TimedRun run;
+  run.before = std::time(nullptr);
+  run.result = runKartuvo(dir, {"-RENAME"}, options);
+  run.after = std::time(nullptr);
+  return run;
+}
+
+// The stamp is the time of the run in UTC (the runs get TZ=UTC), rounded to
+// the second, so it lies between the start and one second after the end.
+bool stampDuring(const std::string& stamp, const TimedRun& run) {
+  for (std::time_t t = run.before; t <= run.after + 1; ++t) {
+    std::tm parts;
+    ::gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%m-%d-%Y   %H:%M:%S", &parts);
+    if (stamp == text) return true;
+  }
+  return false;
+}
+
+// Checks the log of a single run after `before` and returns its stamp.
+std::string checkLog(const TempDir& dir, const TimedRun& run, const std::string& before,
+                     const std::vector<std::string>& names) {
+  std::string log = dir.read("knowroms.txt");
+  std::vector<std::string> stamps = stampsIn(log);
+  EXPECT_EQ(stamps.size(), stampsIn(before).size() + 1) << log;
+  if (stamps.empty()) return "";
+  const std::string& stamp = stamps.back();
+  EXPECT_TRUE(stampDuring(stamp, run)) << stamp;
+  EXPECT_EQ(log, before + logRun(stamp, names));
+  return stamp;
+}
+
+struct Catalogue {
+  TempDir dir;
+  bool english;
+  std::string database;
+  explicit Catalogue(bool inEnglish = true, bool knowFolder = true) : english(inEnglish) {
+    dir.makeCatalogue(english);
+    dir.makeFolder("inbox");
+    if (knowFolder) dir.makeFolder("know");
+  }
+  // An image in inbox/ and, when it has a name, its record.
+  std::string add(const std::string& file, std::size_t size, unsigned seed, const std::string& name = "") {
+    std::string image = imageBytes(size, seed);
+    putImage(dir, file, image);
+    if (!name.empty()) database += record(signatureOf(image), name);
+    return image;
+  }
+  void writeDatabase() const { dir.write("system/msx.dat", database); }
+};
+
+TEST(RenameRoms, MovesKnownImagesAndLogsTheirNames) {
+  for (bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Spanish");
+    Catalogue c(english);
+    std::string game1 = c.add("game1.rom", 16384, 1, "Super_Game~Demo~");
+    std::string other = c.add("other.rom", 8192, 2);
+    std::string zeta = c.add("zeta.rom", 32768, 3, "Alpha");
+    c.writeDatabase();
+    TimedRun run = renameRun(c.dir);
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 3) + moved() + unknown(english, "OTHER.rom") +
+                                   moved() + counts(english, 2, 1) + closingSummary(english, 2)));
+    std::string stamp = checkLog(c.dir, run, "", {"Super Game (Demo)", "Alpha"});
+    auto expected = catalogueFiles(english, c.database,
+                                   listingText({{"GAME1", "game1.rom", 16384},
+                                                {"OTHER", "other.rom", 8192},
+                                                {"ZETA", "zeta.rom", 32768}}),
+                                   imageList({"GAME1", "OTHER", "ZETA"}));
+    expected["inbox/"] = "";
+    expected["inbox/other.rom"] = other;
+    expected["know/"] = "";
+    expected["know/Super_Game~Demo~.rom"] = game1;
+    expected["know/Alpha.rom"] = zeta;
+    expected["knowroms.txt"] = logRun(stamp, {"Super Game (Demo)", "Alpha"});
+    EXPECT_EQ(c.dir.snapshot(), expected);
+  }
+}
+
+TEST(RenameRoms, OnlyUnknownImagesStillLogAHeaderAfterEarlierRuns) {
+  Catalogue c;
+  c.add("a.rom", 16384, 1);
+  c.writeDatabase();
+  const std::string earlier = "Earlier run\r\n";
+  c.dir.write("knowroms.txt", earlier);
+  TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.out,
+            crlf(scanScreen(true, 0, 1) + unknown(true, "A.rom") + counts(true, 0, 1) + closingSummary(true, 0)));
+  std::string first = checkLog(c.dir, run, earlier, {});
+  // A second run adds after the first; nothing is ever emptied.
+  std::string afterFirst = c.dir.read("knowroms.txt");
+  TimedRun again = renameRun(c.dir);
+  checkLog(c.dir, again, afterFirst, {});
+  EXPECT_EQ(c.dir.read("knowroms.txt").substr(0, afterFirst.size()), earlier + logRun(first, {}));
+}
+
+// An end-of-file mark among the last 128 bytes is where the log goes on; the
+// mark itself is overwritten.
+TEST(RenameRoms, LogGoesOnAtAnEndOfFileMark) {
+  Catalogue c;
+  c.add("a.rom", 16384, 1, "Alpha");
+  c.writeDatabase();
+  c.dir.write("knowroms.txt", "Old line\r\n\x1A");
+  TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.out,
+            crlf(scanScreen(true, 1, 1) + moved() + counts(true, 1, 0) + closingSummary(true, 1)));
+  checkLog(c.dir, run, "Old line\r\n", {"Alpha"});
+}
+
+TEST(RenameRoms, FirstRecordOfASignatureNamesTheImage) {
+  Catalogue c;
+  std::string image = c.add("a.rom", 16384, 1, "First");
+  c.database += record(signatureOf(image), "Second");
+  c.writeDatabase();
+  TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.out,
+            crlf(scanScreen(true, 2, 1) + moved() + counts(true, 1, 0) + closingSummary(true, 2)));
+  checkLog(c.dir, run, "", {"First"});
+  EXPECT_EQ(c.dir.read("know/First.rom"), image);
+  EXPECT_FALSE(c.dir.exists("know/Second.rom"));
+}
+
+// Two images with the same signature go to the same file name. A second copy
+// with the very same bytes ends as the one file; one that differs elsewhere
+// is not put over the first.
+TEST(RenameRoms, SameSignatureTwice) {
+  Catalogue c;
+  std::string image = c.add("a.rom", 16384, 1, "Twin");
+  putImage(c.dir, "b.rom", image);
+  std::string other = image;
+  other[5] = static_cast<char>(other[5] ^ 0x55);  // outside the samples
+  putImage(c.dir, "c.rom", other);
+  c.writeDatabase();
+  TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 3) + moved() + moved() +
+                                 notMoved(true, "C.rom", kDifferentFile) + counts(true, 2, 0, 1) +
+                                 closingSummary(true, 1)));
+  checkLog(c.dir, run, "", {"Twin", "Twin"});
+  EXPECT_EQ(c.dir.read("know/Twin.rom"), image);
+  EXPECT_FALSE(c.dir.exists("inbox/a.rom"));
+  EXPECT_FALSE(c.dir.exists("inbox/b.rom"));
+  EXPECT_EQ(c.dir.read("inbox/c.rom"), other);
+}
+
+TEST(RenameRoms, AFileOfTheSameNameInKnowIsKept) {
+  for (bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Spanish");
+    Catalogue c(english);
+    std::string a = c.add("a.rom", 16384, 1, "Alpha");
+    std::string b = c.add("b.rom", 16384, 2, "Beta");
+    c.writeDatabase();
+    c.dir.write("know/Alpha.rom", "the user's own file");
+    TimedRun run = renameRun(c.dir);
+    std::string reason = english ? kDifferentFile : "Ya existe un fichero distinto con ese nombre en KNOW";
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 2) + notMoved(english, "A.rom", reason) + moved() +
+                                   counts(english, 1, 0, 1) + closingSummary(english, 2)));
+    checkLog(c.dir, run, "", {"Beta"});
+    EXPECT_EQ(c.dir.read("know/Alpha.rom"), "the user's own file");
+    EXPECT_EQ(c.dir.read("inbox/a.rom"), a);
+    EXPECT_EQ(c.dir.read("know/Beta.rom"), b);
+  }
+}
+
+// Without know/ no move can happen: nothing is counted or logged as renamed.
+TEST(RenameRoms, MissingKnowFolderMovesNothing) {
+  for (bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Spanish");
+    Catalogue c(english, false);
+    std::string a = c.add("a.rom", 16384, 1, "Alpha");
+    std::string b = c.add("b.rom", 16384, 2);
+    std::string d = c.add("d.rom", 16384, 4, "Delta");
+    c.writeDatabase();
+    TimedRun run = renameRun(c.dir);
+    std::string reason =
+        std::string(english ? "System error: " : "Error del sistema: ") + "No such file or directory";
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 3) + notMoved(english, "A.rom", reason) +
+                                   unknown(english, "B.rom") + notMoved(english, "D.rom", reason) +
+                                   counts(english, 0, 1, 2) + closingSummary(english, 2)));
+    std::string stamp = checkLog(c.dir, run, "", {});
+    auto expected = catalogueFiles(english, c.database,
+                                   listingText({{"A", "a.rom", 16384}, {"B", "b.rom", 16384},
+                                                {"D", "d.rom", 16384}}),
+                                   imageList({"A", "B", "D"}));
+    expected["inbox/"] = "";
+    expected["inbox/a.rom"] = a;
+    expected["inbox/b.rom"] = b;
+    expected["inbox/d.rom"] = d;
+    expected["knowroms.txt"] = logRun(stamp, {});
+    EXPECT_EQ(c.dir.snapshot(), expected);
+  }
+}
+
+// Names that a shell would read as syntax stay part of the one file name; a
+// name from another program loses its blanks and backslashes in the file
+// name but keeps them in the log.
+TEST(RenameRoms, StoredNamesBecomeOneLiteralFileName) {
+  Catalogue c;
+  std::string meta = c.add("a.rom", 16384, 1, "Fun>Run&Co$HOME`id`'q'<x>!%PATH%#");
+  std::string spaced = c.add("b.rom", 16384, 2, "Old Name\\Part~2~");
+  std::string lead = c.add("c.rom", 16384, 3, "  Lead~In~");
+  std::string dots = c.add("d.rom", 16384, 4, "..");
+  std::string latin = c.add("e.rom", 16384, 5, "A\xA4o_Nuevo");
+  c.writeDatabase();
+  TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 5, 5) + moved() + moved() + moved() + moved() + moved() +
+                                 counts(true, 5, 0) + closingSummary(true, 5)));
+  std::string stamp = checkLog(c.dir, run, "",
+                               {"Fun>Run&Co$HOME`id`'q'<x>!%PATH%#", "Old Name\\Part (2)", "Lead (In)", "..",
+                                "A\xA4o Nuevo"});
+  auto expected = catalogueFiles(true, c.database,
+                                 listingText({{"A", "a.rom", 16384}, {"B", "b.rom", 16384},
+                                              {"C", "c.rom", 16384}, {"D", "d.rom", 16384},
+                                              {"E", "e.rom", 16384}}),
+                                 imageList({"A", "B", "C", "D", "E"}));
+  expected["inbox/"] = "";
+  expected["know/"] = "";
+  expected["know/Fun>Run&Co$HOME`id`'q'<x>!%PATH%#.rom"] = meta;
+  expected["know/Old_Name_Part~2~.rom"] = spaced;
+  expected["know/Lead~In~.rom"] = lead;
+  expected["know/__.rom"] = dots;
+  expected["know/A\xC3\xB1o_Nuevo.rom"] = latin;  // file names are UTF-8
+  expected["knowroms.txt"] = logRun(stamp, {"Fun>Run&Co$HOME`id`'q'<x>!%PATH%#", "Old Name\\Part (2)",
+                                            "Lead (In)", "..", "A\xA4o Nuevo"});
+  EXPECT_EQ(c.dir.snapshot(), expected);
+}
+
+// Long names and names that differ only in case have short aliases in the
+// listing; every one of them is found again through its alias and moved.
+TEST(RenameRoms, ImagesKnownByAliasesAreMoved) {
+  Catalogue c;
+  std::string longName = c.add("Game Name Long.rom", 16384, 1, "Long_Name");
+  std::string upper = c.add("ABC.rom", 16384, 2, "Upper");
+  std::string lower = c.add("abc.rom", 16384, 3, "Lower");
+  std::string shouting = c.add("GAME1.ROM", 100, 4);
+  c.writeDatabase();
+  TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 3, 4) + moved() + unknown(true, "GAME1.rom") + moved() +
+                                 moved() + counts(true, 3, 1) + closingSummary(true, 3)));
+  checkLog(c.dir, run, "", {"Upper", "Long Name", "Lower"});
+  EXPECT_EQ(c.dir.read("system/roms.txt"), imageList({"ABC", "GAME1", "GAMENA~1", "ABC~1"}));
+  EXPECT_EQ(c.dir.read("know/Long_Name.rom"), longName);
+  EXPECT_EQ(c.dir.read("know/Upper.rom"), upper);
+  EXPECT_EQ(c.dir.read("know/Lower.rom"), lower);
+  EXPECT_EQ(c.dir.read("inbox/GAME1.ROM"), shouting);
+  EXPECT_FALSE(c.dir.exists("inbox/abc.rom"));
+  EXPECT_FALSE(c.dir.exists("inbox/ABC.rom"));
+  EXPECT_FALSE(c.dir.exists("inbox/Game Name Long.rom"));
+}
+
+// Read-only images get their write permission back before the first move.
+TEST(RenameRoms, ReadOnlyImagesAreMadeWritable) {
+  Catalogue c;
+  c.add("a.rom", 16384, 1, "Alpha");
+  c.add("b.rom", 16384, 2);
+  c.writeDatabase();
+  ASSERT_EQ(::chmod(c.dir.at("inbox/a.rom").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(c.dir.at("inbox/b.rom").c_str(), 0444), 0);
+  TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 2) + moved() + unknown(true, "B.rom") +
+                                 counts(true, 1, 1) + closingSummary(true, 1)));
+  struct stat st;
+  ASSERT_EQ(::stat(c.dir.at("know/Alpha.rom").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(::stat(c.dir.at("inbox/b.rom").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// An image that is gone when its turn comes is reported and not counted.
+TEST(RenameRoms, AnImageThatWentAwayIsPassedOver) {
+  for (bool english : {true, false}) {
+    Catalogue c(english);
+    std::string a = c.add("a.rom", 16384, 1, "Alpha");
+    std::string b = c.add("b.rom", 16384, 2, "Beta");
+    c.writeDatabase();
+    RunOptions options = inboxOptions();
+    options.faulty = true;
+    options.faults = "open:r@inbox/a.rom=ENOENT";
+    TimedRun run = renameRun(c.dir, options);
+    std::string gone = english ? "The ROM A is no longer in INBOX folder\n"
+                               : "La ROM A ya no esta en el directorio INBOX\n";
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 2) + gone + moved() + counts(english, 1, 0) +
+                                   closingSummary(english, 2)));
+    checkLog(c.dir, run, "", {"Beta"});
+    EXPECT_EQ(c.dir.read("inbox/a.rom"), a);
+    EXPECT_EQ(c.dir.read("know/Beta.rom"), b);
+  }
+}
+
+TEST(RenameRoms, ALogThatCannotBeOpenedStopsBeforeAnyMove) {
+  Catalogue c;
+  std::string a = c.add("a.rom", 16384, 1, "Alpha");
+  c.writeDatabase();
+  RunOptions options = inboxOptions();
+  options.faulty = true;
+  options.faults = "open@knowroms.txt=EACCES";
+  TimedRun run = renameRun(c.dir, options);
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 1)) + fatalReport("Path/File access error", "0305:0002"));
+  EXPECT_EQ(c.dir.read("inbox/a.rom"), a);
+  EXPECT_FALSE(c.dir.exists("know/Alpha.rom"));
+}
+
+TEST(RenameRoms, ALogThatCannotBeWrittenIsReported) {
+  Catalogue c;
+  std::string a = c.add("a.rom", 16384, 1, "Alpha");
+  c.writeDatabase();
+  c.dir.write("knowroms.txt", "Kept\r\n");
+  RunOptions options = inboxOptions();
+  options.faulty = true;
+  options.faults = "write@knowroms.txt=ENOSPC";
+  TimedRun run = renameRun(c.dir, options);
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.out,
+            crlf(scanScreen(true, 1, 1) + moved()) + fatalReport("Disk full", "0305:0005"));
+  EXPECT_EQ(c.dir.read("knowroms.txt"), "Kept\r\n");
+  EXPECT_EQ(c.dir.read("know/Alpha.rom"), a);
+}
+
+TEST(RenameRoms, NamesAreHighlightedOnATerminal) {
+  Catalogue c;
+  c.add("a.rom", 16384, 1);
+  c.add("b.rom", 16384, 2, "Beta");
+  c.writeDatabase();
+  c.dir.write("know/Beta.rom", "other");
+  PtySession session(c.dir, {"-RENAME"});
+  EXPECT_EQ(session.waitExit(), 0);
+  EXPECT_NE(session.screen.find("ROM \x1b[97mA.rom\x1b[0m unknow"), std::string::npos) << session.screen;
+  EXPECT_NE(session.screen.find("ROM \x1b[97mB.rom\x1b[0m could not be moved"), std::string::npos)
+      << session.screen;
+}
+
+// Whatever the names and answers, a round of -ADD and -RENAME touches only
+// inbox/, know/, system/, knowroms.txt (and list.txt, which it never writes).
+TEST(InboxFiles, NothingElseIsCreatedOrChanged) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.makeFolder("know");
+  dir.makeFolder("other");
+  dir.write("notes.txt", "my notes");
+  dir.write("other/x.rom", "not in inbox");
+  dir.write("top.rom", "not in inbox either");
+  dir.write("HOME", "a file a shell could clobber");
+  std::string a = imageBytes(16384, 1), b = imageBytes(16384, 2), d = imageBytes(100, 3);
+  putImage(dir, "a.rom", a);
+  putImage(dir, "Long File Name.rom", b);
+  putImage(dir, "d.rom", d);
+  auto outside = [&dir] {
+    std::map<std::string, std::string> files;
+    for (const auto& [name, bytes] : dir.snapshot()) {
+      bool ours = name.rfind("inbox/", 0) == 0 || name.rfind("know/", 0) == 0 ||
+                  name.rfind("system/", 0) == 0 || name == "knowroms.txt" || name == "list.txt";
+      if (!ours) files[name] = bytes;
+    }
+    return files;
+  };
+  auto before = outside();
+  RunResult add = runKartuvo(dir, {"-ADD"}, inboxOptions("\"x > y & z; rm -rf . | cat\"\nFun>Run&Co$HOME\n\n"));
+  EXPECT_EQ(add.status, 0);
+  TimedRun rename = renameRun(dir);
+  EXPECT_EQ(rename.result.status, 0);
+  EXPECT_EQ(outside(), before);
+  // The listing shows LONGFI~1 first, then A and D.
+  EXPECT_EQ(dir.read("know/x_>_y_&_z__rm_-rf_____cat.rom"), b);
+  EXPECT_EQ(dir.read("know/Fun>Run&Co$HOME.rom"), a);
+  EXPECT_EQ(dir.read("inbox/d.rom"), d);
+}
+
+}  // namespace
+}  // namespace kartuvo::testing
