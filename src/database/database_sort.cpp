@@ -1,7 +1,188 @@
 #include "database/database_sort.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "database/exchange_order.h"
+#include "database/rom_database.h"
+#include "database/sort_progress.h"
+#include "names/name_rules.h"
+#include "posix/files.h"
+#include "shell/console.h"
+#include "shell/failure.h"
+
+// The records are put in order in memory, in the order the exchange sort
+// (for i: for j = i..count: if key(i) > key(j) swap) would leave them, and
+// system/msx.dat is never written: the sorted file is built as the working
+// copy system/msx.da0, flushed, read back and checked to hold exactly the
+// records the database held, and only then renamed over system/msx.dat in
+// one step. Anything that fails before the rename leaves the database as it
+// was. Bytes after the last whole record stay at the end of the file.
+
 namespace kartuvo {
 
-void runDatabaseSort(const RunState&) {}
+namespace {
+
+constexpr std::uint16_t kSegment = 0x0203;
+constexpr Site kSiteOpenDatabase{kSegment, 0x0001};
+constexpr Site kSiteDatabaseReadOnly{kSegment, 0x0002};
+constexpr Site kSiteDatabaseLength{kSegment, 0x0003};
+constexpr Site kSiteReadDatabase{kSegment, 0x0004};
+constexpr Site kSiteCloseDatabase{kSegment, 0x0005};
+constexpr Site kSiteRemoveLeftover{kSegment, 0x0006};
+constexpr Site kSiteCreateCopy{kSegment, 0x0007};
+constexpr Site kSiteWriteRecords{kSegment, 0x0008};
+constexpr Site kSiteWriteTail{kSegment, 0x0009};
+constexpr Site kSiteSyncCopy{kSegment, 0x000A};
+constexpr Site kSiteCopyLength{kSegment, 0x000B};
+constexpr Site kSiteReadCopy{kSegment, 0x000C};
+constexpr Site kSiteCopyDiffers{kSegment, 0x000D};
+constexpr Site kSiteDatabaseMode{kSegment, 0x000E};
+constexpr Site kSiteCopyMode{kSegment, 0x000F};
+constexpr Site kSiteCloseCopy{kSegment, 0x0010};
+constexpr Site kSiteReplaceDatabase{kSegment, 0x0011};
+
+constexpr MessagePair kTitle{"Ordenando la base de datos ... ", "Shorting database ... "};
+constexpr MessagePair kProgressLabel{"Completado:", "Done:"};
+
+// Records written to the working copy per step, between progress updates.
+constexpr std::uint32_t kRecordsPerWrite = 4096;
+
+// The whole database file as it stands, in one read.
+std::vector<unsigned char> readDatabase(const RomDatabase& db) {
+  std::vector<unsigned char> bytes(length(db, kSiteDatabaseLength));
+  std::size_t got = 0;
+  if (int error = posix::readAt(db.file, 0, bytes.data(), bytes.size(), got))
+    failRunErrno(error, db.path, kSiteReadDatabase);
+  bytes.resize(got);
+  return bytes;
+}
+
+std::vector<std::string> recordKeys(const std::vector<unsigned char>& file, std::uint32_t count) {
+  std::vector<std::string> keys;
+  keys.reserve(count);
+  NameField name;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    std::memcpy(name.data(), file.data() + std::size_t{k} * kRecordSize + kSignatureSize, kNameSize);
+    keys.push_back(trimNameField(name));
+  }
+  return keys;
+}
+
+void writeSortedRecords(const posix::FileHandle& copy, const std::vector<unsigned char>& file,
+                        const std::vector<std::uint32_t>& order, std::uint32_t first, std::uint32_t last) {
+  std::vector<unsigned char> bytes(std::size_t{last - first + 1} * kRecordSize);
+  for (std::uint32_t n = first; n <= last; ++n)
+    std::memcpy(bytes.data() + std::size_t{n - first} * kRecordSize,
+                file.data() + std::size_t{order[n - 1]} * kRecordSize, kRecordSize);
+  if (int error = posix::writeAt(copy, std::uint64_t{first - 1} * kRecordSize, bytes.data(), bytes.size()))
+    failRunErrno(error, copy.path, kSiteWriteRecords);
+}
+
+// True when `copy` is the database file with its records in `order`: every
+// record of the database used exactly once, every byte where it belongs, the
+// bytes after the last record unchanged.
+bool holdsSortedRecords(const std::vector<unsigned char>& copy, const std::vector<unsigned char>& file,
+                        const std::vector<std::uint32_t>& order) {
+  if (copy.size() != file.size()) return false;
+  std::vector<bool> used(order.size(), false);
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    if (order[n] >= order.size() || used[order[n]]) return false;
+    used[order[n]] = true;
+    if (std::memcmp(copy.data() + n * kRecordSize, file.data() + std::size_t{order[n]} * kRecordSize,
+                    kRecordSize) != 0)
+      return false;
+  }
+  std::size_t tail = order.size() * kRecordSize;
+  return std::equal(copy.begin() + static_cast<std::ptrdiff_t>(tail), copy.end(),
+                    file.begin() + static_cast<std::ptrdiff_t>(tail));
+}
+
+void checkWorkingCopy(const posix::FileHandle& copy, const std::vector<unsigned char>& file,
+                      const std::vector<std::uint32_t>& order) {
+  std::uint64_t size = 0;
+  if (int error = posix::fileLength(copy, size)) failRunErrno(error, copy.path, kSiteCopyLength);
+  if (size != file.size()) failRun(ErrorNumber::DeviceIoError, kSiteCopyDiffers);
+  std::vector<unsigned char> back(file.size());
+  std::size_t got = 0;
+  if (int error = posix::readAt(copy, 0, back.data(), back.size(), got))
+    failRunErrno(error, copy.path, kSiteReadCopy);
+  back.resize(got);
+  if (!holdsSortedRecords(back, file, order)) failRun(ErrorNumber::DeviceIoError, kSiteCopyDiffers);
+}
+
+}  // namespace
+
+void runDatabaseSort(const RunState& run) {
+  Console& screen = console();
+  screen.clearScreen();
+  screen.moveCursor(1, 1);
+  screen.printText(pick(run, kTitle));
+  screen.flush();
+
+  // A database that cannot be written is not replaced either: stop before
+  // anything is made.
+  RomDatabase db;
+  open(db, kDatabasePath, kSiteOpenDatabase);
+  if (db.access != posix::Access::ReadWrite) failRun(ErrorNumber::PathFileAccessError, kSiteDatabaseReadOnly);
+  const std::vector<unsigned char> file = readDatabase(db);
+  close(db, kSiteCloseDatabase);
+  const auto count = static_cast<std::uint32_t>(file.size() / kRecordSize);
+
+  const std::vector<std::uint32_t> order = exchangeSortOrder(recordKeys(file, count));
+  bool moves = false;
+  for (std::uint32_t n = 0; n < count && !moves; ++n) moves = order[n] != n;
+
+  // A working copy left by an interrupted sort is the program's own scratch
+  // file; the database is whole beside it.
+  if (int error = posix::removeFile(kWorkingCopyPath); error != 0 && error != ENOENT)
+    failRunErrno(error, kWorkingCopyPath, kSiteRemoveLeftover);
+
+  // An order that moves nothing writes nothing.
+  posix::FileHandle copy;
+  if (moves) {
+    posix::OpenRequest request;
+    request.access = posix::Access::ReadWrite;
+    request.create = true;
+    request.exclusive = true;
+    if (int error = posix::openFile(kWorkingCopyPath, request, copy))
+      failRunErrno(error, kWorkingCopyPath, kSiteCreateCopy);
+  }
+
+  SortProgress progress;
+  progress.label = pick(run, kProgressLabel);
+  progress.count = count;
+  for (std::uint32_t first = 1; first <= count;) {
+    std::uint32_t last = count - first < kRecordsPerWrite ? count : first + kRecordsPerWrite - 1;
+    progress.showPasses(first, last);
+    if (moves) writeSortedRecords(copy, file, order, first, last);
+    first = last + 1;
+  }
+  progress.finish();
+
+  if (moves) {
+    std::size_t tail = std::size_t{count} * kRecordSize;
+    if (tail < file.size()) {
+      if (int error = posix::writeAt(copy, tail, file.data() + tail, file.size() - tail))
+        failRunErrno(error, copy.path, kSiteWriteTail);
+    }
+    if (int error = posix::syncFile(copy)) failRunErrno(error, copy.path, kSiteSyncCopy);
+    checkWorkingCopy(copy, file, order);
+    // The replaced database keeps its permissions.
+    unsigned mode = 0;
+    if (int error = posix::permissionBits(kDatabasePath, mode))
+      failRunErrno(error, kDatabasePath, kSiteDatabaseMode);
+    if (int error = posix::setPermissionBits(kWorkingCopyPath, mode))
+      failRunErrno(error, kWorkingCopyPath, kSiteCopyMode);
+    if (int error = posix::closeFile(copy)) failRunErrno(error, kWorkingCopyPath, kSiteCloseCopy);
+  }
+  screen.endLine();
+
+  if (moves) {
+    if (int error = posix::renamePath(kWorkingCopyPath, kDatabasePath))
+      failRunErrno(error, kDatabasePath, kSiteReplaceDatabase);
+  }
+}
 
 }  // namespace kartuvo
