@@ -8,7 +8,13 @@
 //   attrib -h -r inbox\*.rom                write permission back
 //   MOVE /Y "inbox\GAME1.rom" "know\Name.rom"
 //
-// A path between double quotes is one literal file name.
+// Paths use "\" and code page 437 bytes. A path between double quotes is one
+// literal file name: blanks, > | & ; $ and the rest are part of it. Outside
+// quotes, < > | & and a quote are refused, except the ">" of the listing.
+//
+// The listing also fills the run's table from the short base names it shows
+// (GAMENA~1) to the real file names of inbox/, through which the images are
+// opened and moved afterwards.
 #pragma once
 
 #include <string>
@@ -32,7 +38,8 @@ struct CommandOutcome {
 CommandOutcome runCommandLine(const std::string& commandLine);
 
 // The real file in inbox/ of a short base name from the listing (GAMENA~1),
-// or the name itself when the listing did not give it.
+// as a path to open: "inbox/Game Name Long.rom". A name the listing did not
+// give is taken as inbox/ + name + ".rom", matched ignoring ASCII case.
 std::string inboxFileForShortName(const std::string& shortBaseName);
 
 }  // namespace kartuvo
