@@ -49,9 +49,12 @@ constexpr MessagePair kProgressLabel{"Completado:", "Done:"};
 // Records written to the working copy per step, between progress updates.
 constexpr std::uint32_t kRecordsPerWrite = 4096;
 
-// The whole database file as it stands, in one read.
+// The whole database file as it stands, in one read. Its full 64-bit length:
+// a length cut to 32 bits would leave the end of a huge file out of the copy.
 std::vector<unsigned char> readDatabase(const RomDatabase& db) {
-  std::vector<unsigned char> bytes(length(db, kSiteDatabaseLength));
+  std::uint64_t size = 0;
+  if (int error = posix::fileLength(db.file, size)) failRunErrno(error, db.path, kSiteDatabaseLength);
+  std::vector<unsigned char> bytes(size);
   std::size_t got = 0;
   if (int error = posix::readAt(db.file, 0, bytes.data(), bytes.size(), got))
     failRunErrno(error, db.path, kSiteReadDatabase);

@@ -80,6 +80,7 @@ void SortProgress::showPasses(std::uint32_t first, std::uint32_t last) {
       for (std::uint32_t n = 1; n <= count; ++n) numberTexts[n] = formatNumber(n);
     }
     for (std::uint32_t i = first; i <= last; ++i) {
+      if (screen.broken) return;  // the reader went away; nobody gets the rest
       const std::string percent = formatNumber(progressPercent(i, count));
       for (std::uint32_t j = i; j <= count; ++j) {
         screen.moveCursor(2, 1);
