@@ -98,7 +98,13 @@ RawMode::RawMode() {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = restoreAndReraise;
   sigemptyset(&action.sa_mask);
-  for (int signalNumber : kFatalSignals) ::sigaction(signalNumber, &action, &previousActions[signalNumber]);
+  for (int signalNumber : kFatalSignals) {
+    ::sigaction(signalNumber, &action, &previousActions[signalNumber]);
+    // A signal the program was started with ignored (nohup) ends nothing;
+    // catching it would only restore the terminal under a running prompt.
+    if (previousActions[signalNumber].sa_handler == SIG_IGN)
+      ::sigaction(signalNumber, &previousActions[signalNumber], nullptr);
+  }
   if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
     terminalSaved = 0;
     return;

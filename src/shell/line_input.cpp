@@ -12,6 +12,7 @@ namespace kartuvo {
 namespace {
 
 constexpr Site kSitePipedInput{0x0105, 0x0001};
+constexpr Site kSitePipedInputError{0x0105, 0x0002};
 
 bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -23,7 +24,9 @@ struct PipedInput {
   bool ended = false;
   bool skipLineFeed = false;  // the line before ended with CR
 
-  // The next byte, or -1 at the end of the input.
+  bool failed = false;
+
+  // The next byte, or -1 at the end of the input (or after a read error).
   int take() {
     if (next == buffer.size()) {
       if (ended) return -1;
@@ -35,6 +38,7 @@ struct PipedInput {
       if (got <= 0) {
         buffer.clear();
         ended = true;
+        failed = got < 0;
         return -1;
       }
       buffer.resize(static_cast<std::size_t>(got));
@@ -53,7 +57,10 @@ std::string readPipedLine() {
   std::string line;
   for (;;) {
     int byte = input.take();
-    if (byte < 0) failRun(ErrorNumber::InputPastEndOfFile, kSitePipedInput);
+    if (byte < 0) {
+      if (input.failed) failRun(ErrorNumber::DeviceIoError, kSitePipedInputError);
+      failRun(ErrorNumber::InputPastEndOfFile, kSitePipedInput);
+    }
     if (input.skipLineFeed) {
       input.skipLineFeed = false;
       if (byte == '\n') continue;
@@ -65,6 +72,21 @@ std::string readPipedLine() {
     if (byte == '\n') return line;
     if (line.size() < kMaxInputLine) line += static_cast<char>(byte);
   }
+}
+
+// A piped answer as a terminal shows it: the bytes are the user's, so a
+// control byte in them must not act on the terminal; a tab shows as the
+// blanks up to the next multiple of 8, others as ^ and a letter.
+std::string shownOnScreen(const std::string& line) {
+  std::string shown;
+  for (char c : line) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte == '\t') shown.append(8 - shown.size() % 8, ' ');
+    else if (byte < 0x20) shown += {'^', static_cast<char>(byte + 0x40)};
+    else if (byte == 0x7F) shown += "^?";
+    else shown += c;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -99,17 +121,17 @@ std::string promptLine(const std::string& prompt, bool questionMark) {
   Console& screen = console();
   for (;;) {
     // The prompt goes from the cursor on; the fit rule does not move it.
-    screen.emit(prompt);
-    if (questionMark) screen.emit("? ");
+    std::string shownPrompt = questionMark ? prompt + "? " : prompt;
+    screen.emit(shownPrompt);
     std::string line;
     if (posix::standardInputIsTerminal()) {
-      line = editLineAtTerminal(screen);
+      line = editLineAtTerminal(screen, shownPrompt);
     } else {
       screen.flush();
       line = readPipedLine();
       // Piped answers are shown on a terminal as if typed; a redirected
       // output gets only the prompt and the line end.
-      if (screen.terminal) screen.emit(line);
+      if (screen.terminal) screen.emit(shownOnScreen(line));
     }
     screen.endLine();
     if (std::optional<std::string> value = lineValue(line)) return *value;

@@ -1,0 +1,792 @@
+// The prompted line input through the real program (-EDIT asks twice with
+// "> "): editing keys on a pseudo-terminal, read back through a small
+// terminal emulator, the terminal's settings after every way out, and
+// answers piped in from a file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "support/e2e.h"
+
+#ifndef KARTUVO_BINARY
+#define KARTUVO_BINARY "kartuvo"
+#endif
+
+namespace kartuvo::testing {
+namespace {
+
+// ---------------------------------------------------------------------------
+// A terminal of 80 x 25 that understands what the program sends: printable
+// UTF-8 text with the wrap that waits after column 80, CR, LF (scrolling at
+// the bottom), BS, BEL, and the CSI sequences A B C D H J K m.
+struct VirtualScreen {
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+  std::array<std::array<std::string, kColumns>, kRows> cells;
+  int row = 0;
+  int column = 0;
+  bool wrapWaiting = false;
+  int bells = 0;
+  std::string pending;  // an unfinished sequence or UTF-8 character
+
+  VirtualScreen() { clear(); }
+
+  void clear() {
+    for (auto& line : cells) line.fill(" ");
+  }
+
+  void lineFeed() {
+    if (row == kRows - 1) {
+      for (int r = 0; r + 1 < kRows; ++r) cells[r] = cells[r + 1];
+      cells[kRows - 1].fill(" ");
+    } else {
+      ++row;
+    }
+  }
+
+  void put(const std::string& character) {
+    if (wrapWaiting) {
+      column = 0;
+      lineFeed();
+      wrapWaiting = false;
+    }
+    cells[row][column] = character;
+    if (column == kColumns - 1) wrapWaiting = true;
+    else ++column;
+  }
+
+  void csi(const std::string& parameters, char final) {
+    int n = parameters.empty() ? 1 : std::atoi(parameters.c_str());
+    if (n == 0) n = 1;
+    switch (final) {
+      case 'A': row = std::max(0, row - n); break;
+      case 'B': row = std::min(kRows - 1, row + n); break;
+      case 'C': column = std::min(kColumns - 1, column + n); break;
+      case 'D': column = std::max(0, column - n); break;
+      case 'H': {
+        int r = 1, c = 1;
+        std::sscanf(parameters.c_str(), "%d;%d", &r, &c);
+        row = std::clamp(r, 1, kRows) - 1;
+        column = std::clamp(c, 1, kColumns) - 1;
+        break;
+      }
+      case 'J':
+        if (parameters == "2") clear();
+        else
+          for (int r = row; r < kRows; ++r)
+            for (int c = (r == row ? column : 0); c < kColumns; ++c) cells[r][c] = " ";
+        break;
+      case 'K':
+        for (int c = column; c < kColumns; ++c) cells[row][c] = " ";
+        break;
+      default: break;  // colours and the rest change no cell
+    }
+    wrapWaiting = false;
+  }
+
+  void feed(const std::string& bytes) {
+    for (char ch : bytes) {
+      unsigned char byte = static_cast<unsigned char>(ch);
+      if (!pending.empty()) {
+        pending += ch;
+        if (pending[0] == '\x1b') {
+          if (pending.size() == 2 && byte != '[') pending.clear();  // ESC x: ignored
+          else if (pending.size() > 2 && byte >= 0x40 && byte <= 0x7E) {
+            csi(pending.substr(2, pending.size() - 3), ch);
+            pending.clear();
+          }
+        } else {
+          unsigned char lead = static_cast<unsigned char>(pending[0]);
+          std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+          if (pending.size() == length) {
+            put(pending);
+            pending.clear();
+          }
+        }
+        continue;
+      }
+      if (byte == 0x1B || byte >= 0xC0) pending = ch;
+      else if (byte == '\r') column = 0, wrapWaiting = false;
+      else if (byte == '\n') lineFeed(), wrapWaiting = false;
+      else if (byte == '\b') column = std::max(0, column - 1), wrapWaiting = false;
+      else if (byte == '\a') ++bells;
+      else if (byte >= 0x20) put(std::string(1, ch));
+    }
+  }
+
+  std::string rowText(int r) const {
+    std::string text;
+    for (const auto& cell : cells[r]) text += cell;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The database the tests start from: one record per name, each with a
+// signature of its own.
+std::string database(const std::vector<std::string>& names) {
+  std::string bytes;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    bytes += std::string(64, static_cast<char>('A' + i));
+    std::string field = names[i];
+    field.resize(48, ' ');
+    bytes += field;
+  }
+  return bytes;
+}
+
+std::string nameField(const std::string& name) {
+  std::string field = name;
+  field.resize(48, ' ');
+  return field;
+}
+
+std::string closing(const std::string& countLine) {
+  return "\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
+         "MSX cartridge ROM catalogue keeper\n"
+         "Free software under the MIT licence\n"
+         "Kartuvo developers\n\n" +
+         countLine + "\n";
+}
+
+// The settings a pseudo-terminal starts with, in the form of
+// PtySession::terminalSettings.
+std::string freshTerminalSettings() {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return "openpty failed";
+  termios settings;
+  ::tcgetattr(master, &settings);
+  ::close(slave);
+  ::close(master);
+  std::ostringstream text;
+  text << settings.c_iflag << ' ' << settings.c_oflag << ' ' << settings.c_lflag << ' '
+       << static_cast<int>(settings.c_cc[VMIN]) << ' ' << static_cast<int>(settings.c_cc[VTIME]);
+  return text.str();
+}
+
+constexpr const char* kHint = "or press ENTER to continue without rename ROM";
+constexpr const char* kNever = "\x01\x02 text the program never prints";
+
+// `kartuvo -EDIT` on a pseudo-terminal over a one-record database named
+// "Old", with the screen followed through the emulator.
+struct EditAtTerminal {
+  TempDir dir;
+  std::unique_ptr<PtySession> session;
+  VirtualScreen vt;
+  std::size_t fed = 0;
+
+  explicit EditAtTerminal(const std::vector<std::string>& names = {"Old"}) {
+    dir.makeCatalogue(true);
+    dir.write("system/msx.dat", database(names));
+    session = std::make_unique<PtySession>(dir, std::vector<std::string>{"-EDIT"});
+  }
+
+  void pump(int ms) {
+    session->waitFor(kNever, ms);
+    vt.feed(session->screen.substr(fed));
+    fed = session->screen.size();
+  }
+
+  // Reads the screen until the condition holds or 5 seconds pass.
+  bool waitUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      vt.feed(session->screen.substr(fed));
+      fed = session->screen.size();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      session->waitFor(kNever, 20);
+    }
+  }
+
+  std::string cursorRow() const { return vt.rowText(vt.row); }
+
+  // The prompt row shows "> " and the line, and the cursor stands after
+  // `cursor` characters of it.
+  bool showsLine(const std::string& line, int cursor) const {
+    std::string shown = "> " + line;
+    while (shown.back() == ' ') shown.pop_back();
+    return cursorRow() == shown && vt.column == 2 + cursor && !vt.wrapWaiting;
+  }
+
+  bool atSearchPrompt() { return waitUntil([&] { return cursorRow() == ">" && vt.column == 2; }); }
+
+  // Types the search text "old" and waits for the rename prompt of "Old".
+  bool atRenamePrompt(const std::string& searchKeys = "old\r") {
+    if (!atSearchPrompt()) return false;
+    session->send(searchKeys);
+    return waitUntil([&] {
+      return session->screen.find(kHint) != std::string::npos && cursorRow() == ">" && vt.column == 2;
+    });
+  }
+
+  int finish() {
+    int status = session->waitExit(10000);
+    vt.feed(session->screen.substr(fed));
+    fed = session->screen.size();
+    return status;
+  }
+
+  // After the fatal error report: any key, once the report waits for it.
+  int pressKeysUntilExit() {
+    if (!session->waitFor("Hit any key to return to system")) return -2;
+    for (int tries = 0; tries < 50; ++tries) {
+      session->send("x");
+      int status = session->waitExit(100);
+      if (status != -1) return status;
+    }
+    return -1;
+  }
+
+  std::string storedName(int record = 1) const {
+    std::string all = dir.read("system/msx.dat");
+    return all.substr(static_cast<std::size_t>(112 * record - 48), 48);
+  }
+};
+
+const std::string kLeft = "\x1b[D", kRight = "\x1b[C", kHome = "\x1b[H", kEnd = "\x1b[F";
+const std::string kInsert = "\x1b[2~", kDelete = "\x1b[3~";
+
+// One editing case: keys typed at the rename prompt, in steps (a step waits
+// until the prompt row shows its line before the next is sent, which keeps
+// a lone Escape apart from the keys after it), then Enter.
+struct Step {
+  std::string keys;
+  std::string line;  // what the prompt row shows after the keys
+  int cursor;        // the cursor's place in the line after them
+};
+struct EditCase {
+  const char* what;
+  std::vector<Step> steps;
+  int bells;           // bells rung in all
+  std::string stored;  // the record's name field after Enter (trailing blanks left off)
+};
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
+
+class EditingKeys : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditingKeys, ShowTheLineAndStoreItsValue) {
+  const EditCase& c = GetParam();
+  EditAtTerminal edit;
+  ASSERT_TRUE(edit.atRenamePrompt()) << lf(edit.session->screen);
+  for (const Step& step : c.steps) {
+    edit.session->send(step.keys);
+    EXPECT_TRUE(edit.waitUntil([&] { return edit.showsLine(step.line, step.cursor); }))
+        << c.what << ": after " << ::testing::PrintToString(step.keys) << " the row shows \""
+        << edit.cursorRow() << "\" with the cursor in column " << edit.vt.column + 1;
+  }
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.bells == c.bells; })) << c.what << ": " << edit.vt.bells << " bells";
+  edit.session->send("\r");
+  EXPECT_EQ(edit.finish(), 0) << c.what;
+  EXPECT_EQ(edit.vt.bells, c.bells) << c.what;
+  EXPECT_EQ(edit.storedName(), nameField(c.stored)) << c.what;
+}
+
+const std::string kSeven(7, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEditor, EditingKeys,
+    ::testing::Values(
+        EditCase{"typed text extends the line", {{"New", "New", 3}}, 0, "New"},
+        EditCase{"typed text overwrites", {{"abcd" + kHome + "XY", "XYcd", 2}}, 0, "XYcd"},
+        EditCase{"Backspace 0x7F erases left of the cursor", {{"abcd" + kLeft + "\x7f", "abd", 2}}, 0, "abd"},
+        EditCase{"Backspace 0x08, and at the start nothing",
+                 {{"ab\b", "a", 1}, {kHome + "\b", "a", 0}}, 0, "a"},
+        EditCase{"Delete erases under the cursor, at the end nothing",
+                 {{"abcd" + kHome + kDelete, "bcd", 0}, {kEnd + kDelete, "bcd", 3}}, 0, "bcd"},
+        EditCase{"Left and Right, both forms", {{"abcd" + kLeft + "\x1bOD" + kRight, "abcd", 3},
+                                                {"\x1bOC" + kLeft + "X", "abcX", 4}}, 0, "abcX"},
+        EditCase{"Left at the start and Right at the end stay",
+                 {{"ab" + kRight + kHome + kLeft, "ab", 0}}, 0, "ab"},
+        EditCase{"Ctrl+Left by words of letters and digits",
+                 {{"one two-3x", "one two-3x", 10}, {"\x1b[1;5D", "one two-3x", 8},
+                  {"\x1b[1;5D", "one two-3x", 4}, {"\x1b[1;5D\x1b[1;5D", "one two-3x", 0}, {"Z", "Zne two-3x", 1}},
+                 0, "Zne_two-3x"},
+        EditCase{"Ctrl+Right to the start of the next word, then the end",
+                 {{"one  two" + kHome + "\x1b[1;5C", "one  two", 5}, {"\x1b[1;5C", "one  two", 8}}, 0, "one__two"},
+        EditCase{"Home in its four forms",
+                 {{"abc" + kHome + "1", "1bc", 1}, {kEnd + "\x1bOH" + "2", "2bc", 1},
+                  {kEnd + "\x1b[1~" + "3", "3bc", 1}, {kEnd + "\x1b[7~" + "4", "4bc", 1}},
+                 0, "4bc"},
+        EditCase{"End in its four forms",
+                 {{"abc" + kHome + kEnd + "1", "abc1", 4}, {kHome + "\x1bOF" + "2", "abc12", 5},
+                  {kHome + "\x1b[4~" + "3", "abc123", 6}, {kHome + "\x1b[8~" + "4", "abc1234", 7}},
+                 0, "abc1234"},
+        EditCase{"Ctrl+End erases to the end", {{"abcdef" + kHome + kRight + kRight + "\x1b[1;5F", "ab", 2}}, 0, "ab"},
+        EditCase{"Ctrl+K erases to the end", {{"abcdef" + kLeft + kLeft + "\x0b", "abcd", 4}}, 0, "abcd"},
+        EditCase{"Escape alone erases the line",
+                 {{"abc", "abc", 3}, {"\x1b", "", 0}, {"d", "d", 1}}, 0, "d"},
+        EditCase{"Insert pushes the rest right; Right goes back to overwriting",
+                 {{"abcd" + kHome + kRight + kInsert + "XY", "aXYbcd", 3}, {kRight + "Z", "aXYbZd", 5}}, 0,
+                 "aXYbZd"},
+        EditCase{"Backspace, Delete and Tab keep inserting",
+                 {{"abcd" + kHome + kInsert + "X\x7f" + "Y", "Yabcd", 1},
+                  {kDelete + "Z", "YZbcd", 2}, {"\tW", "YZ      Wbcd", 9}},
+                 0, "YZ______Wbcd"},
+        EditCase{"Home, End, Ctrl+End and Escape go back to overwriting",
+                 {{"abcd" + kInsert + kHome + "1", "1bcd", 1}, {kInsert + kEnd + kLeft + "2", "1bc2", 4},
+                  {kHome + kInsert + "\x1b[1;5F" + "3", "3", 1}, {kInsert, "3", 1}, {"\x1b", "", 0},
+                  {"45" + kHome + "6", "65", 1}},
+                 0, "65"},
+        EditCase{"Tab to the next multiple of 8",
+                 {{"ab\t", "ab" + std::string(6, ' '), 8}, {"\tX", "ab" + std::string(14, ' ') + "X", 17}}, 0,
+                 "ab" + std::string(14, '_') + "X"},
+        EditCase{"Tab overwrites in the middle of the line",
+                 {{"abcdefghij" + kHome + kRight + "\t", "a" + kSeven + "ij", 8}}, 0, "a_______ij"},
+        EditCase{"an unknown sequence is swallowed whole with the bell",
+                 {{"ab\x1b[A\x1bOP\x1b[15~\x1b[1;2D" "c", "abc", 3}}, 4, "abc"},
+        EditCase{"a control key without a function rings", {{"a\x01\x1a" "b", "ab", 2}}, 2, "ab"},
+        EditCase{"UTF-8 keys become code page 437", {{"A\xc3\xb1o \xc3\x91", "A\xc3\xb1o \xc3\x91", 5}}, 0,
+                 "A\xa4o_\xa5"},
+        EditCase{"a character code page 437 lacks rings", {{"a\xe2\x82\xac" "b", "ab", 2}}, 1, "ab"}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Each input starts overwriting, even when the one before ended inserting.
+TEST(LineEditor, EachInputStartsOverwriting) {
+  EditAtTerminal edit;
+  ASSERT_TRUE(edit.atRenamePrompt("xold" + kHome + kDelete + kInsert + "\r")) << lf(edit.session->screen);
+  edit.session->send("abc" + kHome + "X");
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.showsLine("Xbc", 1); })) << edit.cursorRow();
+  edit.session->send("\r");
+  EXPECT_EQ(edit.finish(), 0);
+  EXPECT_EQ(edit.storedName(), nameField("Xbc"));
+}
+
+// The line holds 255 characters; the 256th rings and changes nothing, in
+// both ways of typing. The line runs over four rows and is redrawn in place.
+TEST(LineEditor, TheLineStopsAt255CharactersAndWrapsPastColumn80) {
+  EditAtTerminal edit;
+  ASSERT_TRUE(edit.atRenamePrompt());
+  int promptRow = edit.vt.row;
+  std::string line(255, 'a');
+  for (int i = 0; i < 255; i += 5) line[i] = static_cast<char>('0' + i / 5 % 10);
+  edit.session->send(line);
+  ASSERT_TRUE(edit.waitUntil([&] { return edit.vt.row == promptRow + 3 && edit.vt.column == 17; }));
+  edit.session->send("Z");
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.bells == 1; }));
+  edit.session->send(kHome + kInsert + "Y");
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.bells == 2; }));
+  std::string shown = "> " + line;
+  auto rowsShow = [&](const std::string& text) {
+    return edit.vt.rowText(promptRow) == text.substr(0, 80) && edit.vt.rowText(promptRow + 1) == text.substr(80, 80) &&
+           edit.vt.rowText(promptRow + 2) == text.substr(160, 80) && edit.vt.rowText(promptRow + 3) == text.substr(240);
+  };
+  EXPECT_TRUE(edit.waitUntil([&] { return rowsShow(shown) && edit.vt.row == promptRow && edit.vt.column == 2; }));
+  // Delete at the start pulls every row one to the left; Insert then pushes
+  // them back, each row's first character coming from the row above.
+  edit.session->send(kDelete);
+  EXPECT_TRUE(edit.waitUntil([&] { return rowsShow("> " + line.substr(1)); }))
+      << edit.vt.rowText(promptRow + 1);
+  edit.session->send("Q");
+  EXPECT_TRUE(edit.waitUntil([&] { return rowsShow("> Q" + line.substr(1)); }));
+  EXPECT_EQ(edit.vt.row, promptRow);
+  EXPECT_EQ(edit.vt.column, 3);
+  // End puts the cursor after the last character, on the fourth row.
+  edit.session->send(kEnd);
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.row == promptRow + 3 && edit.vt.column == 17; }));
+  EXPECT_EQ(edit.vt.bells, 2);
+  // Too long for a name: the request comes again; !q leaves.
+  edit.session->send("\r");
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.cursorRow() == ">" && edit.vt.row == promptRow + 6; }))
+      << edit.vt.row;
+  EXPECT_EQ(edit.vt.rowText(promptRow + 5), "Type a new ROM name for Old" + std::string(kHint));
+  edit.session->send("!q\r");
+  EXPECT_EQ(edit.finish(), 0);
+  EXPECT_EQ(edit.storedName(), nameField("Old"));
+}
+
+// A line of exactly 78 characters after "> " ends in column 80; the cursor
+// after it waits on the next row, Backspace brings it back up, and the line
+// end after Enter leaves no empty row of its own.
+TEST(LineEditor, CursorAfterAFullRow) {
+  EditAtTerminal edit;
+  ASSERT_TRUE(edit.atRenamePrompt());
+  int promptRow = edit.vt.row;
+  std::string line(78, 'b');
+  edit.session->send(line);
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.row == promptRow + 1 && edit.vt.column == 0; }));
+  EXPECT_EQ(edit.vt.rowText(promptRow), "> " + line);
+  edit.session->send("\x7f");
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.row == promptRow && edit.vt.column == 79; }));
+  EXPECT_EQ(edit.vt.rowText(promptRow), "> " + line.substr(1));
+  edit.session->send("c");
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.row == promptRow + 1 && edit.vt.column == 0; }));
+  EXPECT_EQ(edit.vt.rowText(promptRow), "> " + line.substr(1) + "c");
+  EXPECT_EQ(edit.vt.rowText(promptRow + 1), "");
+  // Too long for a name: the request comes again after one empty row.
+  edit.session->send("\r");
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.cursorRow() == ">" && edit.vt.row == promptRow + 3; }))
+      << edit.vt.row;
+  EXPECT_EQ(edit.vt.rowText(promptRow + 1), "");
+  EXPECT_EQ(edit.vt.rowText(promptRow + 2), "Type a new ROM name for Old" + std::string(kHint));
+  edit.session->send("!q\r");
+  EXPECT_EQ(edit.finish(), 0);
+  EXPECT_EQ(edit.storedName(), nameField("Old"));
+}
+
+// At the bottom of the screen the line scrolls the screen up as it grows,
+// and editing still lands on the right cells.
+TEST(LineEditor, EditsALongLineAtTheBottomOfTheScreen) {
+  EditAtTerminal edit;
+  ASSERT_TRUE(edit.atSearchPrompt());
+  // Rejected lines push the prompt down to the last row.
+  auto redoCount = [&] {
+    std::size_t count = 0;
+    for (std::size_t at = edit.session->screen.find("Redo from start"); at != std::string::npos;
+         at = edit.session->screen.find("Redo from start", at + 1))
+      ++count;
+    return count;
+  };
+  for (std::size_t i = 1; i <= 8; ++i) {
+    edit.session->send("a,b\r");
+    ASSERT_TRUE(edit.waitUntil([&] { return redoCount() == i && edit.cursorRow() == ">"; }));
+  }
+  ASSERT_EQ(edit.vt.row, VirtualScreen::kRows - 1);
+  std::string line(150, 'c');
+  edit.session->send(line);
+  ASSERT_TRUE(edit.waitUntil([&] { return edit.vt.column == 72; }));
+  EXPECT_EQ(edit.vt.row, VirtualScreen::kRows - 1);
+  // Ctrl+Left goes back over the one word the line is.
+  edit.session->send(kHome + "X" + kEnd + "\x1b[1;5D" + "Y");
+  std::string expected = "> Y" + std::string(149, 'c');
+  EXPECT_TRUE(edit.waitUntil([&] {
+    return edit.vt.rowText(edit.vt.kRows - 2) == expected.substr(0, 80) &&
+           edit.vt.rowText(edit.vt.kRows - 1) == expected.substr(80);
+  })) << edit.vt.rowText(edit.vt.kRows - 2);
+  EXPECT_EQ(edit.vt.rowText(edit.vt.kRows - 3), "Redo from start");
+  edit.session->send("\r");  // longer than 48: the search asks again
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.cursorRow() == ">"; }));
+  edit.session->send("!q\r");
+  EXPECT_EQ(edit.finish(), 0);
+}
+
+// Ctrl+C: *Break* right after the text of the line, the key wait, exit
+// status 130; the database keeps its contents and the terminal its settings.
+TEST(LineEditor, CtrlCBreaksOffTheRun) {
+  EditAtTerminal edit;
+  std::string before = edit.dir.read("system/msx.dat");
+  ASSERT_TRUE(edit.atRenamePrompt());
+  int promptRow = edit.vt.row;
+  edit.session->send("abc" + kLeft + kLeft);
+  ASSERT_TRUE(edit.waitUntil([&] { return edit.showsLine("abc", 1); }));
+  edit.session->send("\x03");
+  EXPECT_EQ(edit.pressKeysUntilExit(), 130);
+  edit.vt.feed(edit.session->screen.substr(edit.fed));
+  EXPECT_EQ(edit.vt.rowText(promptRow), "> abc*Break*");
+  EXPECT_EQ(edit.vt.rowText(promptRow + 1), "");
+  EXPECT_EQ(edit.vt.rowText(promptRow + 2), "Hit any key to return to system");
+  EXPECT_EQ(edit.session->screen.find("ROMS on database: 1", edit.session->screen.find("*Break*")), std::string::npos)
+      << "no closing summary after a break";
+  EXPECT_EQ(edit.dir.read("system/msx.dat"), before);
+  EXPECT_EQ(edit.session->terminalSettings(), freshTerminalSettings());
+}
+
+// *Break* follows the fit rule: it starts a new row when the rest of the
+// row cannot hold it.
+TEST(LineEditor, BreakAfterALineThatFillsTheRow) {
+  EditAtTerminal edit;
+  ASSERT_TRUE(edit.atRenamePrompt());
+  int promptRow = edit.vt.row;
+  std::string line(76, 'e');
+  edit.session->send(line + kHome);
+  ASSERT_TRUE(edit.waitUntil([&] { return edit.showsLine(line, 0); }));
+  edit.session->send("\x03");
+  EXPECT_EQ(edit.pressKeysUntilExit(), 130);
+  edit.vt.feed(edit.session->screen.substr(edit.fed));
+  EXPECT_EQ(edit.vt.rowText(promptRow), "> " + line);
+  EXPECT_EQ(edit.vt.rowText(promptRow + 1), "*Break*");
+}
+
+// The terminal is raw while the prompt waits and as it was once the program
+// has ended, whichever way it ended.
+TEST(LineEditor, TerminalSettingsAreRestoredOnEveryWayOut) {
+  const std::string fresh = freshTerminalSettings();
+  {
+    EditAtTerminal edit;
+    ASSERT_TRUE(edit.atRenamePrompt());
+    EXPECT_NE(edit.session->terminalSettings(), fresh) << "raw at the prompt";
+    edit.session->send("\r");
+    EXPECT_EQ(edit.finish(), 0);
+    EXPECT_EQ(edit.session->terminalSettings(), fresh) << "after Enter";
+  }
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    EditAtTerminal edit;
+    ASSERT_TRUE(edit.atRenamePrompt());
+    edit.session->send("ab");
+    ASSERT_TRUE(edit.waitUntil([&] { return edit.showsLine("ab", 2); }));
+    ::kill(edit.session->pid, signalNumber);
+    EXPECT_EQ(edit.finish(), 128 + signalNumber) << strsignal(signalNumber);
+    EXPECT_EQ(edit.session->terminalSettings(), fresh) << "after " << strsignal(signalNumber);
+    EXPECT_EQ(edit.storedName(), nameField("Old"));
+  }
+  // The check sees a terminal left raw: SIGKILL cannot be caught.
+  EditAtTerminal edit;
+  ASSERT_TRUE(edit.atRenamePrompt());
+  ::kill(edit.session->pid, SIGKILL);
+  EXPECT_EQ(edit.finish(), 128 + SIGKILL);
+  EXPECT_NE(edit.session->terminalSettings(), fresh);
+}
+
+// A signal the program was started with ignored stays ignored at the prompt,
+// and the prompt stays raw (the editing still works afterwards).
+TEST(LineEditor, AnIgnoredSignalLeavesThePromptAlone) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", database({"Old"}));
+  ::signal(SIGHUP, SIG_IGN);  // inherited through exec, as nohup does
+  PtySession session(dir, {"-EDIT"});
+  ::signal(SIGHUP, SIG_DFL);
+  ASSERT_TRUE(session.waitFor("> "));
+  session.send("old\r");
+  ASSERT_TRUE(session.waitFor(kHint));
+  ::usleep(100000);
+  ::kill(session.pid, SIGHUP);
+  ::usleep(100000);
+  EXPECT_NE(session.terminalSettings(), freshTerminalSettings()) << "still raw";
+  session.send("ab" + kHome + "X\r");
+  EXPECT_EQ(session.waitExit(), 0);
+  EXPECT_EQ(dir.read("system/msx.dat").substr(64, 48), nameField("Xb"));
+}
+
+// ---------------------------------------------------------------------------
+// Standard input at the terminal, standard output into a file: the typing is
+// seen on the terminal only, the file gets the prompt and the line end.
+
+struct RedirectedRun {
+  std::string out;    // what went into the file
+  std::string tty;    // what the terminal got
+  int status = -1;
+};
+
+RedirectedRun runWithOutputToFile(const TempDir& dir, const std::vector<std::string>& args,
+                                  const std::function<void(int master, std::string& tty)>& type) {
+  std::string outPath = dir.path + ".out";
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::close(out);
+    if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+    ::unsetenv("NO_COLOR");
+    ::setenv("LANG", "C.UTF-8", 1);
+    std::vector<char*> argv;
+    std::string program = KARTUVO_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  RedirectedRun run;
+  type(master, run.tty);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    char buffer[4096];
+    pollfd watch{master, POLLIN, 0};
+    if (::poll(&watch, 1, 20) > 0) {
+      ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) run.tty.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ::close(master);
+  std::ifstream written(outPath, std::ios::binary);
+  run.out.assign(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>());
+  ::unlink(outPath.c_str());
+  return run;
+}
+
+// Reads the terminal side until `text` shows up.
+bool readUntil(int master, std::string& tty, const std::string& text) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (tty.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd watch{master, POLLIN, 0};
+    if (::poll(&watch, 1, 20) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    tty.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+const std::string kEditHeader =
+    "ROMS on database: 1 \n\nInput ROM's name to edit   ( !q to exit )\n";
+
+TEST(PromptWithRedirectedOutput, TheTypingStaysOnTheTerminal) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", database({"Old"}));
+  RedirectedRun run = runWithOutputToFile(dir, {"-EDIT"}, [](int master, std::string& tty) {
+    if (!readUntil(master, tty, "> ")) return;
+    ::write(master, "old\r", 4);
+    // The line end goes through the terminal's own CR LF mapping.
+    if (!readUntil(master, tty, "old\r\r\n> ")) return;
+    std::string keys = "Nuevo \xc3\xb1" "x\x1b[A\x7f" "\x1b[H\x1b[2~Un \r";
+    ::write(master, keys.data(), keys.size());
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, crlf(kEditHeader + "> \n\nSearching .\nType a new ROM name for Old" + kHint +
+                          "\n> \n\nSearching \n\nDone\n" + closing("ROMS on database: 1 ")));
+  EXPECT_EQ(dir.read("system/msx.dat").substr(64, 48), nameField("Un_Nuevo_\xa4"));
+  VirtualScreen vt;
+  vt.feed(run.tty);
+  EXPECT_EQ(vt.rowText(0), "> old");
+  EXPECT_EQ(vt.rowText(1), "> Un Nuevo \xc3\xb1");
+  EXPECT_EQ(vt.bells, 1);
+  EXPECT_EQ(run.out.find('\a'), std::string::npos);
+
+}
+
+TEST(PromptWithRedirectedOutput, CtrlCBreaksWithoutTheKeyWait) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", database({"Old"}));
+  RedirectedRun run = runWithOutputToFile(dir, {"-EDIT"}, [](int master, std::string& tty) {
+    if (!readUntil(master, tty, "> ")) return;
+    ::write(master, "secret\x03", 7);
+  });
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.out, crlf(kEditHeader + "> *Break*\n"));
+  VirtualScreen vt;
+  vt.feed(run.tty);
+  EXPECT_EQ(vt.rowText(0), "> secret");
+}
+
+// ---------------------------------------------------------------------------
+// Piped answers.
+
+struct PipedCase {
+  const char* what;
+  std::string input;
+  std::string afterHeader;  // stdout after the count line and the instruction
+  std::string stored;       // the record's name field afterwards
+  int status;
+};
+void PrintTo(const PipedCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string kRenameRequest = std::string("Type a new ROM name for Old") + kHint + "\n";
+const std::string kWalkEnd = "\nSearching \n\nDone\n" + closing("ROMS on database: 1 ");
+
+class PipedAnswers : public ::testing::TestWithParam<PipedCase> {};
+
+TEST_P(PipedAnswers, WholeOutputAndDatabase) {
+  const PipedCase& c = GetParam();
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", database({"Old"}));
+  RunOptions options;
+  options.input = c.input;
+  RunResult run = runKartuvo(dir, {"-EDIT"}, options);
+  EXPECT_EQ(run.status, c.status) << c.what;
+  EXPECT_EQ(run.out, crlf(kEditHeader + c.afterHeader)) << c.what;
+  EXPECT_EQ(dir.read("system/msx.dat"), std::string(64, 'A') + nameField(c.stored)) << c.what;
+}
+
+const std::string kRenamed = "> \n\nSearching .\n" + kRenameRequest + "> \n" + kWalkEnd;
+
+INSTANTIATE_TEST_SUITE_P(
+    LineInput, PipedAnswers,
+    ::testing::Values(
+        PipedCase{"CR ends a line", "old\rNew Name\r", kRenamed, "New_Name", 0},
+        PipedCase{"CR LF ends a line", "old\r\nNew Name\r\n", kRenamed, "New_Name", 0},
+        PipedCase{"a lone LF ends a line", "old\nNew Name\n", kRenamed, "New_Name", 0},
+        PipedCase{"CR LF LF is two line ends: the second answer is empty", "old\r\n\nNew\r\n", kRenamed, "Old", 0},
+        PipedCase{"a comma outside quotes: Redo from start, the same prompt again",
+                  "Game, Demo\r\nold\r\nNew\r\n",
+                  "> \n\nRedo from start\n" + kRenamed, "New", 0},
+        PipedCase{"text after the closing quote is rejected",
+                  "\"old\" x\r\nold\r\n\"Game\" Demo\r\n\"  Game,  \"\r\n",
+                  "> \n\nRedo from start\n> \n\nSearching .\n" + kRenameRequest + "> \n\nRedo from start\n> \n" +
+                      kWalkEnd,
+                  "__Game___", 0},
+        PipedCase{"blanks and tabs around the value, tabs at its end stay",
+                  "  \t old  \r\n\t New\t \r\n", kRenamed, "New\t", 0},
+        PipedCase{"editing keys are bytes like any other", "old\r\nNe\bw\x1b[D\x7f\r\n", kRenamed,
+                  "Ne\bw\x1b_D\x7f", 0},
+        PipedCase{"at most 255 bytes of a line are kept",
+                  "old\r\n" + std::string(250, ' ') + "Short" + std::string(40, 'x') + "\r\n", kRenamed, "Short", 0},
+        PipedCase{"input that ends inside a line", "old\r\nNew",
+                  "> \n\nSearching .\n" + kRenameRequest + "> \nInput past end of file in module KARTUVO  at address 0105:0001\n",
+                  "Old", 1},
+        PipedCase{"input that ends before the first answer", "",
+                  "> \nInput past end of file in module KARTUVO  at address 0105:0001\n", "Old", 1},
+        PipedCase{"the last line needs its line end", "old",
+                  "> \nInput past end of file in module KARTUVO  at address 0105:0001\n", "Old", 1}),
+    [](const ::testing::TestParamInfo<PipedCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A piped answer shown on a terminal: its control bytes do not act on it.
+TEST(PipedAnswersOnATerminal, ControlBytesAreShownNotObeyed) {
+  // Standard output on a pseudo-terminal, standard input from a file.
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", database({"Old"}));
+  std::string inputPath = dir.path + ".in";
+  {
+    std::string input = "old\r\nN\x1b[2J\tw\r\n";
+    FILE* f = std::fopen(inputPath.c_str(), "wb");
+    std::fwrite(input.data(), 1, input.size(), f);
+    std::fclose(f);
+  }
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    int in = ::open(inputPath.c_str(), O_RDONLY);
+    ::dup2(in, 0);
+    ::close(in);
+    if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+    ::setenv("LANG", "C.UTF-8", 1);
+    std::string program = KARTUVO_BINARY;
+    char edit[] = "-EDIT";
+    char* argv[] = {program.data(), edit, nullptr};
+    ::execv(program.c_str(), argv);
+    ::_exit(127);
+  }
+  std::string tty;
+  readUntil(master, tty, "Done");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  ::unlink(inputPath.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  VirtualScreen vt;
+  vt.feed(tty);
+  EXPECT_EQ(vt.rowText(3), "> old");
+  EXPECT_EQ(vt.rowText(7), "> N^[[2J  w");
+  EXPECT_EQ(dir.read("system/msx.dat").substr(64, 48), nameField("N\x1b_2J\tw"));
+}
+
+}  // namespace
+}  // namespace kartuvo::testing
