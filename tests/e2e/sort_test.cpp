@@ -279,6 +279,8 @@ TEST(DatabaseSort, FailuresLeaveTheDatabaseAsItWas) {
       {"write@msx.da0=ENOSPC", lines + report("Disk full", "0203:0008")},
       {"sync@msx.da0=EIO", lines + report("Device I/O error", "0203:000A")},
       {"read@msx.da0=EIO", lines + report("Device I/O error", "0203:000C")},
+      {"stat@msx.dat=EIO", lines + report("Device I/O error", "0203:000E")},
+      {"chmod@msx.da0=EPERM", lines + report("Path/File access error", "0203:000F")},
       {"close@msx.da0=EIO", lines + report("Device I/O error", "0203:0010")},
       {"rename@msx.dat=EACCES", lines + "\r\n" + report("Path/File access error", "0203:0011")},
       {"rename@msx.dat=EXDEV", lines + "\r\n" + report("Device I/O error", "0203:0011")},
