@@ -236,7 +236,10 @@ int renamePath(const std::string& from, const std::string& to) {
 
 int renameWithoutReplacing(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
-  std::string realTo = resolvePath(to);
+  // The new name stays exactly as written (a name that differs only in case
+  // is another file); its folder is looked up like every other path.
+  std::size_t slash = to.rfind('/');
+  std::string realTo = slash == std::string::npos ? to : resolvePath(to.substr(0, slash)) + to.substr(slash);
   if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (::renameat2(AT_FDCWD, realFrom.c_str(), AT_FDCWD, realTo.c_str(), RENAME_NOREPLACE) == 0) return 0;

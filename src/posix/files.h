@@ -65,8 +65,9 @@ int setPermissionBits(const std::string& path, unsigned mode);
 
 int renamePath(const std::string& from, const std::string& to);
 // Like renamePath, but never over an existing entry: EEXIST when `to` is
-// taken. Where the file system has no such rename, a hard link claims the
-// name first; the fault plan treats it as a Rename.
+// taken. The new name is used exactly as written, only its folder is looked
+// up ignoring case. Where the file system has no such rename, a hard link
+// claims the name first; the fault plan treats it as a Rename.
 int renameWithoutReplacing(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);
 

@@ -330,7 +330,10 @@ int restoreOwnerWrite(const std::string& folder) {
 
 int moveWithoutReplacing(const std::string& from, const std::string& to) {
   std::string source = resolvePath(from);
-  std::string target = resolvePath(to);
+  // The new name exactly as written: know/NAME.ROM is not know/Name.rom
+  // here, and not looking for it spares a read of the whole folder per move.
+  std::size_t slash = to.rfind('/');
+  std::string target = slash == std::string::npos ? to : resolvePath(to.substr(0, slash)) + to.substr(slash);
   int error = renameWithoutReplacing(source, target);
   if (error == EEXIST) return settleExistingTarget(source, target);
   if (error == EXDEV) return moveAcrossFileSystems(source, target);

@@ -50,12 +50,13 @@ std::string formatRomListingLine(const RomFile& file);
 // still done.
 int restoreOwnerWrite(const std::string& folder);
 
-// Moves `from` to `to` without ever replacing a different file: 0 when moved;
-// EEXIST when `to` is taken by anything but a regular file of exactly the
-// same bytes; any other errno when the system refused. When `to` already
-// holds the same bytes, it is kept as it is and `from` is removed, so the two
-// copies end as one. Across file systems the file is copied beside `to`,
-// flushed, put into place and only then removed from where it was.
+// Moves `from` to `to` without ever replacing a different file. `to` names
+// the new file exactly; only its folder is matched ignoring case. Returns 0
+// when moved; EEXIST when `to` is taken by anything but a regular file of
+// exactly the same bytes; any other errno when the system refused. When `to`
+// already holds the same bytes it is kept as it is and `from` is removed, so
+// the two copies end as one. Across file systems the file is copied beside
+// `to`, flushed, put into place and only then removed from where it was.
 int moveWithoutReplacing(const std::string& from, const std::string& to);
 
 }  // namespace kartuvo::posix

@@ -349,6 +349,13 @@ TEST_F(MoveFixture, TheTargetFolderIsFoundIgnoringCase) {
   EXPECT_EQ(dir.read("KNOW/Name.rom"), image(8207, 'g'));
 }
 
+TEST_F(MoveFixture, ANameThatDiffersOnlyInCaseIsAnotherFile) {
+  dir.write("know/NAME.ROM", "another image");
+  EXPECT_EQ(move(), 0);
+  EXPECT_EQ(dir.read("know/Name.rom"), image(8207, 'g'));
+  EXPECT_EQ(dir.read("know/NAME.ROM"), "another image");
+}
+
 // Across file systems the rename reports EXDEV; the fault plan stands in for
 // a second file system.
 TEST_F(MoveFixture, AcrossFileSystemsCopiesThenRemoves) {

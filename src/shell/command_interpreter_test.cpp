@@ -59,15 +59,15 @@ const char* kHeader = " Volume in drive C has no label\r\n Directory of inbox\r\
 
 // ---- lines that are none of the five -------------------------------------------
 
-using InterpreterDeathTest = Interpreter;
-
 // The report goes to standard output; the death test reads standard error.
+// Every line here is refused before any file is touched, so no folder is
+// needed (a dying child would leave it behind).
 void runReported(const std::string& line) {
   ::dup2(2, 1);
   runCommandLine(line);
 }
 
-TEST_F(InterpreterDeathTest, RefusedLinesEndTheRunWithIllegalFunctionCall) {
+TEST(InterpreterDeathTest, RefusedLinesEndTheRunWithIllegalFunctionCall) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     std::string line;
