@@ -7,7 +7,8 @@
 # fresh copies of it, times `kartuvo -RENAME` and the bare work of the same
 # move (open each image, read its four 16-byte samples, rename it into know/).
 # Prints the best time of each and their ratio. KARTUVO=path picks the program
-# (default: a Release build in build-bench/).
+# (default: a Release build in build-bench/); IMAGE_SIZE=bytes sets the image
+# size (default 16384).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
