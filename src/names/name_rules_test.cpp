@@ -50,7 +50,8 @@ class DisplayForm : public ::testing::TestWithParam<TextCase> {};
 TEST_P(DisplayForm, UnderscoresAndTildePairs) { EXPECT_EQ(toDisplayForm(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(NameRules, DisplayForm,
                          ::testing::Values(TextCase{"My_Game~Demo~", "My Game (Demo)"},
-                                           TextCase{"Game~Demo", "Game (Demo"}, TextCase{"A~B~C~D", "A (B)C (D"},
+                                           TextCase{"Game~Demo", "Game (Demo"},
+                                           TextCase{"A~B~C~D", "A (B)C (D"},
                                            TextCase{"~Demo~Game", " (Demo)Game"}, TextCase{"__", "  "},
                                            TextCase{"a b", "a b"}, TextCase{"", ""}));
 
@@ -65,7 +66,8 @@ TEST_P(MatchingForm, TrimmedUpperCasedBlanksAndTildesAsUnderscores) {
   EXPECT_EQ(toMatchingForm(GetParam().in), GetParam().out);
 }
 INSTANTIATE_TEST_SUITE_P(NameRules, MatchingForm,
-                         ::testing::Values(TextCase{"  my game ", "MY_GAME"}, TextCase{"Game~Demo", "GAME_DEMO"},
+                         ::testing::Values(TextCase{"  my game ", "MY_GAME"},
+                                           TextCase{"Game~Demo", "GAME_DEMO"},
                                            TextCase{"My_Game~Demo~", "MY_GAME_DEMO_"},
                                            TextCase{"A\xa4o", "A\xa4O"},  // 0xA4 is not a to z
                                            TextCase{"(x)", "(X)"},        // no cleaning here
@@ -151,9 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"48 bytes fill the field", std::string(47, 'n') + "(", TypedNameVerdict::Name,
                   std::string(47, 'n') + "_"},
         JudgeCase{"49 bytes are refused", std::string(49, 'n'), TypedNameVerdict::TooLong, ""},
-        JudgeCase{"49 bytes are refused before cleaning", std::string(49, ' '), TypedNameVerdict::TooLong, ""},
+        JudgeCase{"49 bytes are refused before cleaning", std::string(49, ' '), TypedNameVerdict::TooLong,
+                  ""},
         JudgeCase{"cleaned and filled", "My Game (Demo)", TypedNameVerdict::Name, padded("My_Game__Demo_")},
-        JudgeCase{"quoted blanks are kept and cleaned", "  Alpha  ", TypedNameVerdict::Name, padded("__Alpha__")},
+        JudgeCase{"quoted blanks are kept and cleaned", "  Alpha  ", TypedNameVerdict::Name,
+                  padded("__Alpha__")},
         JudgeCase{"a comma typed between quotes", "a,b", TypedNameVerdict::Name, padded("a_b")}),
     [](const ::testing::TestParamInfo<JudgeCase>& info) { return "Case" + std::to_string(info.index); });
 

@@ -149,9 +149,7 @@ void feedKeyByte(KeyDecoder& decoder, unsigned char byte, std::vector<Key>& keys
         complete(decoder, key(EditKey::Refused), keys);
       }
       return;
-    case Stage::Ss3:
-      complete(decoder, ss3Key(byte), keys);
-      return;
+    case Stage::Ss3: complete(decoder, ss3Key(byte), keys); return;
     case Stage::Utf8:
       if ((byte & 0xC0) != 0x80) {
         // The character broke off; the byte starts a key of its own.
@@ -179,9 +177,7 @@ void finishPendingKey(KeyDecoder& decoder, std::vector<Key>& keys) {
       decoder.refuseWhenDone = false;
       complete(decoder, key(EditKey::EraseLine), keys);
       return;
-    default:
-      complete(decoder, key(EditKey::Refused), keys);
-      return;
+    default: complete(decoder, key(EditKey::Refused), keys); return;
   }
 }
 
@@ -212,25 +208,18 @@ KeyOutcome applyKey(LineEditState& state, const Key& key) {
   std::string& line = state.line;
   std::size_t& cursor = state.cursor;
   switch (key.kind) {
-    case EditKey::Character:
-      return putCharacters(state, 1, key.character);
-    case EditKey::Tab:
-      return putCharacters(state, 8 - cursor % 8, ' ');
+    case EditKey::Character: return putCharacters(state, 1, key.character);
+    case EditKey::Tab: return putCharacters(state, 8 - cursor % 8, ' ');
     case EditKey::Backspace:
       if (cursor > 0) line.erase(--cursor, 1);
       return KeyOutcome::Edited;
     case EditKey::Delete:
       if (cursor < line.size()) line.erase(cursor, 1);
       return KeyOutcome::Edited;
-    case EditKey::Insert:
-      state.inserting = true;
-      return KeyOutcome::Edited;
-    case EditKey::Refused:
-      return KeyOutcome::Bell;
-    case EditKey::Break:
-      return KeyOutcome::Break;
-    default:
-      break;
+    case EditKey::Insert: state.inserting = true; return KeyOutcome::Edited;
+    case EditKey::Refused: return KeyOutcome::Bell;
+    case EditKey::Break: return KeyOutcome::Break;
+    default: break;
   }
   // The rest move the cursor or cut the line, and go back to overwriting.
   state.inserting = false;
@@ -249,23 +238,15 @@ KeyOutcome applyKey(LineEditState& state, const Key& key) {
       while (cursor < line.size() && isWordCharacter(line[cursor])) ++cursor;
       while (cursor < line.size() && !isWordCharacter(line[cursor])) ++cursor;
       break;
-    case EditKey::Home:
-      cursor = 0;
-      break;
-    case EditKey::End:
-      cursor = line.size();
-      break;
-    case EditKey::EraseToEnd:
-      line.erase(cursor);
-      break;
+    case EditKey::Home: cursor = 0; break;
+    case EditKey::End: cursor = line.size(); break;
+    case EditKey::EraseToEnd: line.erase(cursor); break;
     case EditKey::EraseLine:
       line.clear();
       cursor = 0;
       break;
-    case EditKey::Enter:
-      return KeyOutcome::Enter;
-    default:
-      break;
+    case EditKey::Enter: return KeyOutcome::Enter;
+    default: break;
   }
   return KeyOutcome::Edited;
 }
@@ -347,7 +328,8 @@ struct LineView {
   void moveAfter(std::size_t length) {
     int end = start + static_cast<int>(length);
     if (end > 0 && end % kScreenColumns == 0) {
-      if (!(wrapWaiting && row == end / kScreenColumns - 1)) moveToRowColumn(end / kScreenColumns - 1, kScreenColumns);
+      int lastRow = end / kScreenColumns - 1;
+      if (!(wrapWaiting && row == lastRow)) moveToRowColumn(lastRow, kScreenColumns);
     } else {
       moveTo(end);
     }

@@ -15,23 +15,23 @@
 namespace kartuvo {
 
 enum class EditKey : std::uint8_t {
-  Character,   // a printable code page 437 character (Key::character)
-  Backspace,   // 0x7F or 0x08
-  Delete,      // ESC[3~
-  Left,        // ESC[D, ESCOD
-  Right,       // ESC[C, ESCOC
-  WordLeft,    // Ctrl+Left
-  WordRight,   // Ctrl+Right
+  Character,  // a printable code page 437 character (Key::character)
+  Backspace,  // 0x7F or 0x08
+  Delete,     // ESC[3~
+  Left,       // ESC[D, ESCOD
+  Right,      // ESC[C, ESCOC
+  WordLeft,   // Ctrl+Left
+  WordRight,  // Ctrl+Right
   Home,
   End,
   EraseToEnd,  // Ctrl+End, Ctrl+K
   EraseLine,   // Escape alone
   Insert,      // ESC[2~
   Tab,
-  Enter,       // CR or LF
-  Break,       // Ctrl+C
-  Refused,     // a control key without a function, an unknown sequence, a
-               // character code page 437 lacks: the bell, nothing else
+  Enter,    // CR or LF
+  Break,    // Ctrl+C
+  Refused,  // a control key without a function, an unknown sequence, a
+            // character code page 437 lacks: the bell, nothing else
 };
 
 struct Key {
@@ -48,10 +48,10 @@ inline constexpr int kEscapeWaitMs = 50;
 // until no further byte came within kEscapeWaitMs.
 struct KeyDecoder {
   enum class Stage : std::uint8_t { Idle, Escape, Csi, Ss3, Utf8 };
-  bool utf8 = false;         // the terminal sends UTF-8 (the locale says so)
+  bool utf8 = false;  // the terminal sends UTF-8 (the locale says so)
   Stage stage = Stage::Idle;
   bool refuseWhenDone = false;  // an Alt (extra ESC) prefix: the whole key is refused
-  std::string parameters;    // the bytes between ESC[ and the final byte
+  std::string parameters;       // the bytes between ESC[ and the final byte
   char32_t codePoint = 0;
   int continuationLeft = 0;
   char32_t smallestCodePoint = 0;  // a shorter coding would have done: invalid

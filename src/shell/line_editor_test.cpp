@@ -28,9 +28,9 @@ std::vector<Key> decode(const std::string& bytes, bool utf8 = true) {
 const std::string pause = "\xff";
 
 std::string describe(const std::vector<Key>& keys) {
-  static const char* names[] = {"Char",     "Backspace", "Delete", "Left",   "Right",      "WordLeft",
-                                "WordRight", "Home",     "End",    "EraseToEnd", "EraseLine", "Insert",
-                                "Tab",      "Enter",     "Break",  "Refused"};
+  static const char* names[] = {"Char",      "Backspace", "Delete", "Left",       "Right",     "WordLeft",
+                                "WordRight", "Home",      "End",    "EraseToEnd", "EraseLine", "Insert",
+                                "Tab",       "Enter",     "Break",  "Refused"};
   std::string text;
   for (const Key& key : keys) {
     if (!text.empty()) text += ' ';
@@ -60,40 +60,39 @@ TEST_P(KeyDecoding, BytesToKeys) {
 INSTANTIATE_TEST_SUITE_P(
     LineEditor, KeyDecoding,
     ::testing::Values(
-        DecodeCase{"a~ ", "Char(61) Char(7E) Char(20)"},
-        DecodeCase{"\x7f\x08", "Backspace Backspace"},
-        DecodeCase{"\r\n", "Enter Enter"},
-        DecodeCase{"\t\x03\x0b", "Tab Break EraseToEnd"},
+        DecodeCase{"a~ ", "Char(61) Char(7E) Char(20)"}, DecodeCase{"\x7f\x08", "Backspace Backspace"},
+        DecodeCase{"\r\n", "Enter Enter"}, DecodeCase{"\t\x03\x0b", "Tab Break EraseToEnd"},
         DecodeCase{std::string("\x01\x1a\x00", 3), "Refused Refused Refused"},
         DecodeCase{"\x1b[3~\x1b[2~", "Delete Insert"},
         DecodeCase{"\x1b[D\x1bOD\x1b[C\x1bOC", "Left Left Right Right"},
         DecodeCase{"\x1b[1;5D\x1b[1;5C", "WordLeft WordRight"},
         DecodeCase{"\x1b[H\x1bOH\x1b[1~\x1b[7~", "Home Home Home Home"},
-        DecodeCase{"\x1b[F\x1bOF\x1b[4~\x1b[8~", "End End End End"},
-        DecodeCase{"\x1b[1;5F", "EraseToEnd"},
+        DecodeCase{"\x1b[F\x1bOF\x1b[4~\x1b[8~", "End End End End"}, DecodeCase{"\x1b[1;5F", "EraseToEnd"},
         // Older and rxvt forms.
         DecodeCase{"\x1b[5D\x1b[5C\x1bOd\x1bOc\x1b[8^", "WordLeft WordRight WordLeft WordRight EraseToEnd"},
         // A lone Escape, also when keys follow after the pause.
-        DecodeCase{"\x1b", "EraseLine"},
-        DecodeCase{"\x1b" + pause + "a", "EraseLine Char(61)"},
+        DecodeCase{"\x1b", "EraseLine"}, DecodeCase{"\x1b" + pause + "a", "EraseLine Char(61)"},
         DecodeCase{"\x1b\x1b" + pause, "EraseLine"},
         // Unknown sequences are swallowed whole: one refusal each, nothing typed.
-        DecodeCase{"\x1b[A\x1b[B\x1bOP\x1b[15~\x1b[1;2D\x1b[200~", "Refused Refused Refused Refused Refused Refused"},
+        DecodeCase{"\x1b[A\x1b[B\x1bOP\x1b[15~\x1b[1;2D\x1b[200~",
+                   "Refused Refused Refused Refused Refused Refused"},
         DecodeCase{"\x1b[12;34;56;78;90;12;34;56;78Dx", "Refused Char(78)"},
-        DecodeCase{"\x1bx", "Refused"},                     // Alt+x
-        DecodeCase{"\x1b\x1b[D", "Refused"},                // Alt+Left
+        DecodeCase{"\x1bx", "Refused"},                         // Alt+x
+        DecodeCase{"\x1b\x1b[D", "Refused"},                    // Alt+Left
         DecodeCase{"\x1b[" + pause + "D", "Refused Char(44)"},  // broken off
         DecodeCase{"\x1bO" + pause, "Refused"},
         // UTF-8 to code page 437.
         DecodeCase{"\xc3\xb1\xc3\x91\xc3\xa9", "Char(A4) Char(A5) Char(82)"},
         DecodeCase{"\xe2\x96\x91\xcf\x80", "Char(B0) Char(E3)"},
-        DecodeCase{"\xe2\x82\xac", "Refused"},           // the euro sign: not in code page 437
-        DecodeCase{"\xf0\x9f\x98\x80", "Refused"},       // outside the plane
-        DecodeCase{"\xc3" "a", "Refused Char(61)"},      // broken: the next byte is its own key
-        DecodeCase{"\x80\xbf", "Refused Refused"},       // stray continuation bytes
-        DecodeCase{"\xc1\xb1", "Refused Refused"},       // an overlong coding
-        DecodeCase{"\xe0\x81\xb1", "Refused"},           // overlong in three bytes
-        DecodeCase{"\x1b\xc3\xb1", "Refused"},           // Alt+ñ
+        DecodeCase{"\xe2\x82\xac", "Refused"},      // the euro sign: not in code page 437
+        DecodeCase{"\xf0\x9f\x98\x80", "Refused"},  // outside the plane
+        DecodeCase{"\xc3"
+                   "a",
+                   "Refused Char(61)"},             // broken: the next byte is its own key
+        DecodeCase{"\x80\xbf", "Refused Refused"},  // stray continuation bytes
+        DecodeCase{"\xc1\xb1", "Refused Refused"},  // an overlong coding
+        DecodeCase{"\xe0\x81\xb1", "Refused"},      // overlong in three bytes
+        DecodeCase{"\x1b\xc3\xb1", "Refused"},      // Alt+ñ
         DecodeCase{"\xc3" + pause, "Refused"},
         // Without a UTF-8 locale the bytes are code page 437 already.
         DecodeCase{"\xa4\x82", "Char(A4) Char(82)", false}),
@@ -212,7 +211,8 @@ TEST(LineEditing, InsertAndTheKeysThatEndIt) {
     e.press(back);
     EXPECT_FALSE(e.state.inserting) << static_cast<int>(back);
   }
-  for (EditKey keep : {EditKey::Backspace, EditKey::Delete, EditKey::Tab, EditKey::Insert, EditKey::Refused}) {
+  for (EditKey keep :
+       {EditKey::Backspace, EditKey::Delete, EditKey::Tab, EditKey::Insert, EditKey::Refused}) {
     Editor e;
     e.type("ab cd").press(EditKey::Left, 2).press(EditKey::Insert).press(keep);
     EXPECT_TRUE(e.state.inserting) << static_cast<int>(keep);

@@ -1,5 +1,6 @@
 #include "shell/line_input.h"
 
+#include <cerrno>
 #include <string>
 
 #include "posix/terminal.h"
@@ -23,8 +24,7 @@ struct PipedInput {
   std::size_t next = 0;
   bool ended = false;
   bool skipLineFeed = false;  // the line before ended with CR
-
-  bool failed = false;
+  int readError = 0;          // the errno of a failed read, 0 at a plain end
 
   // The next byte, or -1 at the end of the input (or after a read error).
   int take() {
@@ -36,9 +36,9 @@ struct PipedInput {
       next = 0;
       long got = posix::readStandardInput(buffer.data(), buffer.size());
       if (got <= 0) {
+        if (got < 0) readError = errno;
         buffer.clear();
         ended = true;
-        failed = got < 0;
         return -1;
       }
       buffer.resize(static_cast<std::size_t>(got));
@@ -58,7 +58,7 @@ std::string readPipedLine() {
   for (;;) {
     int byte = input.take();
     if (byte < 0) {
-      if (input.failed) failRun(ErrorNumber::DeviceIoError, kSitePipedInputError);
+      if (input.readError != 0) failRunErrno(input.readError, "", kSitePipedInputError);
       failRun(ErrorNumber::InputPastEndOfFile, kSitePipedInput);
     }
     if (input.skipLineFeed) {

@@ -2,9 +2,8 @@
 // "> "): editing keys on a pseudo-terminal, read back through a small
 // terminal emulator, the terminal's settings after every way out, and
 // answers piped in from a file.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -14,10 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -230,7 +229,9 @@ struct EditAtTerminal {
     return cursorRow() == shown && vt.column == 2 + cursor && !vt.wrapWaiting;
   }
 
-  bool atSearchPrompt() { return waitUntil([&] { return cursorRow() == ">" && vt.column == 2; }); }
+  bool atSearchPrompt() {
+    return waitUntil([&] { return cursorRow() == ">" && vt.column == 2; });
+  }
 
   // Types the search text "old" and waits for the rename prompt of "Old".
   bool atRenamePrompt(const std::string& searchKeys = "old\r") {
@@ -296,7 +297,8 @@ TEST_P(EditingKeys, ShowTheLineAndStoreItsValue) {
         << c.what << ": after " << ::testing::PrintToString(step.keys) << " the row shows \""
         << edit.cursorRow() << "\" with the cursor in column " << edit.vt.column + 1;
   }
-  EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.bells == c.bells; })) << c.what << ": " << edit.vt.bells << " bells";
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.bells == c.bells; }))
+      << c.what << ": " << edit.vt.bells << " bells";
   edit.session->send("\r");
   EXPECT_EQ(edit.finish(), 0) << c.what;
   EXPECT_EQ(edit.vt.bells, c.bells) << c.what;
@@ -311,55 +313,101 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"typed text extends the line", {{"New", "New", 3}}, 0, "New"},
         EditCase{"typed text overwrites", {{"abcd" + kHome + "XY", "XYcd", 2}}, 0, "XYcd"},
         EditCase{"Backspace 0x7F erases left of the cursor", {{"abcd" + kLeft + "\x7f", "abd", 2}}, 0, "abd"},
-        EditCase{"Backspace 0x08, and at the start nothing",
-                 {{"ab\b", "a", 1}, {kHome + "\b", "a", 0}}, 0, "a"},
+        EditCase{
+            "Backspace 0x08, and at the start nothing", {{"ab\b", "a", 1}, {kHome + "\b", "a", 0}}, 0, "a"},
         EditCase{"Delete erases under the cursor, at the end nothing",
-                 {{"abcd" + kHome + kDelete, "bcd", 0}, {kEnd + kDelete, "bcd", 3}}, 0, "bcd"},
-        EditCase{"Left and Right, both forms", {{"abcd" + kLeft + "\x1bOD" + kRight, "abcd", 3},
-                                                {"\x1bOC" + kLeft + "X", "abcX", 4}}, 0, "abcX"},
+                 {{"abcd" + kHome + kDelete, "bcd", 0}, {kEnd + kDelete, "bcd", 3}},
+                 0,
+                 "bcd"},
+        EditCase{"Left and Right, both forms",
+                 {{"abcd" + kLeft + "\x1bOD" + kRight, "abcd", 3}, {"\x1bOC" + kLeft + "X", "abcX", 4}},
+                 0,
+                 "abcX"},
         EditCase{"Left at the start and Right at the end stay",
-                 {{"ab" + kRight + kHome + kLeft, "ab", 0}}, 0, "ab"},
+                 {{"ab" + kRight + kHome + kLeft, "ab", 0}},
+                 0,
+                 "ab"},
         EditCase{"Ctrl+Left by words of letters and digits",
-                 {{"one two-3x", "one two-3x", 10}, {"\x1b[1;5D", "one two-3x", 8},
-                  {"\x1b[1;5D", "one two-3x", 4}, {"\x1b[1;5D\x1b[1;5D", "one two-3x", 0}, {"Z", "Zne two-3x", 1}},
-                 0, "Zne_two-3x"},
+                 {{"one two-3x", "one two-3x", 10},
+                  {"\x1b[1;5D", "one two-3x", 8},
+                  {"\x1b[1;5D", "one two-3x", 4},
+                  {"\x1b[1;5D\x1b[1;5D", "one two-3x", 0},
+                  {"Z", "Zne two-3x", 1}},
+                 0,
+                 "Zne_two-3x"},
         EditCase{"Ctrl+Right to the start of the next word, then the end",
-                 {{"one  two" + kHome + "\x1b[1;5C", "one  two", 5}, {"\x1b[1;5C", "one  two", 8}}, 0, "one__two"},
+                 {{"one  two" + kHome + "\x1b[1;5C", "one  two", 5}, {"\x1b[1;5C", "one  two", 8}},
+                 0,
+                 "one__two"},
         EditCase{"Home in its four forms",
-                 {{"abc" + kHome + "1", "1bc", 1}, {kEnd + "\x1bOH" + "2", "2bc", 1},
-                  {kEnd + "\x1b[1~" + "3", "3bc", 1}, {kEnd + "\x1b[7~" + "4", "4bc", 1}},
-                 0, "4bc"},
+                 {{"abc" + kHome + "1", "1bc", 1},
+                  {kEnd + "\x1bOH" + "2", "2bc", 1},
+                  {kEnd + "\x1b[1~" + "3", "3bc", 1},
+                  {kEnd + "\x1b[7~" + "4", "4bc", 1}},
+                 0,
+                 "4bc"},
         EditCase{"End in its four forms",
-                 {{"abc" + kHome + kEnd + "1", "abc1", 4}, {kHome + "\x1bOF" + "2", "abc12", 5},
-                  {kHome + "\x1b[4~" + "3", "abc123", 6}, {kHome + "\x1b[8~" + "4", "abc1234", 7}},
-                 0, "abc1234"},
-        EditCase{"Ctrl+End erases to the end", {{"abcdef" + kHome + kRight + kRight + "\x1b[1;5F", "ab", 2}}, 0, "ab"},
+                 {{"abc" + kHome + kEnd + "1", "abc1", 4},
+                  {kHome + "\x1bOF" + "2", "abc12", 5},
+                  {kHome + "\x1b[4~" + "3", "abc123", 6},
+                  {kHome + "\x1b[8~" + "4", "abc1234", 7}},
+                 0,
+                 "abc1234"},
+        EditCase{"Ctrl+End erases to the end",
+                 {{"abcdef" + kHome + kRight + kRight + "\x1b[1;5F", "ab", 2}},
+                 0,
+                 "ab"},
         EditCase{"Ctrl+K erases to the end", {{"abcdef" + kLeft + kLeft + "\x0b", "abcd", 4}}, 0, "abcd"},
-        EditCase{"Escape alone erases the line",
-                 {{"abc", "abc", 3}, {"\x1b", "", 0}, {"d", "d", 1}}, 0, "d"},
+        EditCase{"Escape alone erases the line", {{"abc", "abc", 3}, {"\x1b", "", 0}, {"d", "d", 1}}, 0, "d"},
         EditCase{"Insert pushes the rest right; Right goes back to overwriting",
-                 {{"abcd" + kHome + kRight + kInsert + "XY", "aXYbcd", 3}, {kRight + "Z", "aXYbZd", 5}}, 0,
+                 {{"abcd" + kHome + kRight + kInsert + "XY", "aXYbcd", 3}, {kRight + "Z", "aXYbZd", 5}},
+                 0,
                  "aXYbZd"},
         EditCase{"Backspace, Delete and Tab keep inserting",
                  {{"abcd" + kHome + kInsert + "X\x7f" + "Y", "Yabcd", 1},
-                  {kDelete + "Z", "YZbcd", 2}, {"\tW", "YZ      Wbcd", 9}},
-                 0, "YZ______Wbcd"},
+                  {kDelete + "Z", "YZbcd", 2},
+                  {"\tW", "YZ      Wbcd", 9}},
+                 0,
+                 "YZ______Wbcd"},
         EditCase{"Home, End, Ctrl+End and Escape go back to overwriting",
-                 {{"abcd" + kInsert + kHome + "1", "1bcd", 1}, {kInsert + kEnd + kLeft + "2", "1bc2", 4},
-                  {kHome + kInsert + "\x1b[1;5F" + "3", "3", 1}, {kInsert, "3", 1}, {"\x1b", "", 0},
+                 {{"abcd" + kInsert + kHome + "1", "1bcd", 1},
+                  {kInsert + kEnd + kLeft + "2", "1bc2", 4},
+                  {kHome + kInsert + "\x1b[1;5F" + "3", "3", 1},
+                  {kInsert, "3", 1},
+                  {"\x1b", "", 0},
                   {"45" + kHome + "6", "65", 1}},
-                 0, "65"},
+                 0,
+                 "65"},
         EditCase{"Tab to the next multiple of 8",
-                 {{"ab\t", "ab" + std::string(6, ' '), 8}, {"\tX", "ab" + std::string(14, ' ') + "X", 17}}, 0,
+                 {{"ab\t", "ab" + std::string(6, ' '), 8}, {"\tX", "ab" + std::string(14, ' ') + "X", 17}},
+                 0,
                  "ab" + std::string(14, '_') + "X"},
         EditCase{"Tab overwrites in the middle of the line",
-                 {{"abcdefghij" + kHome + kRight + "\t", "a" + kSeven + "ij", 8}}, 0, "a_______ij"},
+                 {{"abcdefghij" + kHome + kRight + "\t", "a" + kSeven + "ij", 8}},
+                 0,
+                 "a_______ij"},
         EditCase{"an unknown sequence is swallowed whole with the bell",
-                 {{"ab\x1b[A\x1bOP\x1b[15~\x1b[1;2D" "c", "abc", 3}}, 4, "abc"},
-        EditCase{"a control key without a function rings", {{"a\x01\x1a" "b", "ab", 2}}, 2, "ab"},
-        EditCase{"UTF-8 keys become code page 437", {{"A\xc3\xb1o \xc3\x91", "A\xc3\xb1o \xc3\x91", 5}}, 0,
+                 {{"ab\x1b[A\x1bOP\x1b[15~\x1b[1;2D"
+                   "c",
+                   "abc", 3}},
+                 4,
+                 "abc"},
+        EditCase{"a control key without a function rings",
+                 {{"a\x01\x1a"
+                   "b",
+                   "ab", 2}},
+                 2,
+                 "ab"},
+        EditCase{"UTF-8 keys become code page 437",
+                 {{"A\xc3\xb1o \xc3\x91", "A\xc3\xb1o \xc3\x91", 5}},
+                 0,
                  "A\xa4o_\xa5"},
-        EditCase{"a character code page 437 lacks rings", {{"a\xe2\x82\xac" "b", "ab", 2}}, 1, "ab"}),
+        EditCase{"a character code page 437 lacks rings",
+                 {{"a\xe2\x82\xac"
+                   "b",
+                   "ab", 2}},
+                 1,
+                 "ab"}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return "Case" + std::to_string(info.index); });
 
 // Each input starts overwriting, even when the one before ended inserting.
@@ -389,10 +437,13 @@ TEST(LineEditor, TheLineStopsAt255CharactersAndWrapsPastColumn80) {
   EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.bells == 2; }));
   std::string shown = "> " + line;
   auto rowsShow = [&](const std::string& text) {
-    return edit.vt.rowText(promptRow) == text.substr(0, 80) && edit.vt.rowText(promptRow + 1) == text.substr(80, 80) &&
-           edit.vt.rowText(promptRow + 2) == text.substr(160, 80) && edit.vt.rowText(promptRow + 3) == text.substr(240);
+    return edit.vt.rowText(promptRow) == text.substr(0, 80) &&
+           edit.vt.rowText(promptRow + 1) == text.substr(80, 80) &&
+           edit.vt.rowText(promptRow + 2) == text.substr(160, 80) &&
+           edit.vt.rowText(promptRow + 3) == text.substr(240);
   };
-  EXPECT_TRUE(edit.waitUntil([&] { return rowsShow(shown) && edit.vt.row == promptRow && edit.vt.column == 2; }));
+  EXPECT_TRUE(
+      edit.waitUntil([&] { return rowsShow(shown) && edit.vt.row == promptRow && edit.vt.column == 2; }));
   // Delete at the start pulls every row one to the left; Insert then pushes
   // them back, each row's first character coming from the row above.
   edit.session->send(kDelete);
@@ -496,7 +547,8 @@ TEST(LineEditor, CtrlCBreaksOffTheRun) {
   EXPECT_EQ(edit.vt.rowText(promptRow), "> abc*Break*");
   EXPECT_EQ(edit.vt.rowText(promptRow + 1), "");
   EXPECT_EQ(edit.vt.rowText(promptRow + 2), "Hit any key to return to system");
-  EXPECT_EQ(edit.session->screen.find("ROMS on database: 1", edit.session->screen.find("*Break*")), std::string::npos)
+  EXPECT_EQ(edit.session->screen.find("ROMS on database: 1", edit.session->screen.find("*Break*")),
+            std::string::npos)
       << "no closing summary after a break";
   EXPECT_EQ(edit.dir.read("system/msx.dat"), before);
   EXPECT_EQ(edit.session->terminalSettings(), freshTerminalSettings());
@@ -574,8 +626,8 @@ TEST(LineEditor, AnIgnoredSignalLeavesThePromptAlone) {
 // seen on the terminal only, the file gets the prompt and the line end.
 
 struct RedirectedRun {
-  std::string out;    // what went into the file
-  std::string tty;    // what the terminal got
+  std::string out;  // what went into the file
+  std::string tty;  // what the terminal got
   int status = -1;
 };
 
@@ -641,8 +693,7 @@ bool readUntil(int master, std::string& tty, const std::string& text) {
   return true;
 }
 
-const std::string kEditHeader =
-    "ROMS on database: 1 \n\nInput ROM's name to edit   ( !q to exit )\n";
+const std::string kEditHeader = "ROMS on database: 1 \n\nInput ROM's name to edit   ( !q to exit )\n";
 
 TEST(PromptWithRedirectedOutput, TheTypingStaysOnTheTerminal) {
   TempDir dir;
@@ -653,7 +704,10 @@ TEST(PromptWithRedirectedOutput, TheTypingStaysOnTheTerminal) {
     ::write(master, "old\r", 4);
     // The line end goes through the terminal's own CR LF mapping.
     if (!readUntil(master, tty, "old\r\r\n> ")) return;
-    std::string keys = "Nuevo \xc3\xb1" "x\x1b[A\x7f" "\x1b[H\x1b[2~Un \r";
+    std::string keys =
+        "Nuevo \xc3\xb1"
+        "x\x1b[A\x7f"
+        "\x1b[H\x1b[2~Un \r";
     ::write(master, keys.data(), keys.size());
   });
   EXPECT_EQ(run.status, 0);
@@ -666,7 +720,6 @@ TEST(PromptWithRedirectedOutput, TheTypingStaysOnTheTerminal) {
   EXPECT_EQ(vt.rowText(1), "> Un Nuevo \xc3\xb1");
   EXPECT_EQ(vt.bells, 1);
   EXPECT_EQ(run.out.find('\a'), std::string::npos);
-
 }
 
 TEST(PromptWithRedirectedOutput, CtrlCBreaksWithoutTheKeyWait) {
@@ -722,29 +775,66 @@ INSTANTIATE_TEST_SUITE_P(
         PipedCase{"CR ends a line", "old\rNew Name\r", kRenamed, "New_Name", 0},
         PipedCase{"CR LF ends a line", "old\r\nNew Name\r\n", kRenamed, "New_Name", 0},
         PipedCase{"a lone LF ends a line", "old\nNew Name\n", kRenamed, "New_Name", 0},
-        PipedCase{"CR LF LF is two line ends: the second answer is empty", "old\r\n\nNew\r\n", kRenamed, "Old", 0},
+        PipedCase{"CR LF LF is two line ends: the second answer is empty", "old\r\n\nNew\r\n", kRenamed,
+                  "Old", 0},
         PipedCase{"a comma outside quotes: Redo from start, the same prompt again",
-                  "Game, Demo\r\nold\r\nNew\r\n",
-                  "> \n\nRedo from start\n" + kRenamed, "New", 0},
+                  "Game, Demo\r\nold\r\nNew\r\n", "> \n\nRedo from start\n" + kRenamed, "New", 0},
         PipedCase{"text after the closing quote is rejected",
                   "\"old\" x\r\nold\r\n\"Game\" Demo\r\n\"  Game,  \"\r\n",
-                  "> \n\nRedo from start\n> \n\nSearching .\n" + kRenameRequest + "> \n\nRedo from start\n> \n" +
-                      kWalkEnd,
+                  "> \n\nRedo from start\n> \n\nSearching .\n" + kRenameRequest +
+                      "> \n\nRedo from start\n> \n" + kWalkEnd,
                   "__Game___", 0},
-        PipedCase{"blanks and tabs around the value, tabs at its end stay",
-                  "  \t old  \r\n\t New\t \r\n", kRenamed, "New\t", 0},
+        PipedCase{"blanks and tabs around the value, tabs at its end stay", "  \t old  \r\n\t New\t \r\n",
+                  kRenamed, "New\t", 0},
         PipedCase{"editing keys are bytes like any other", "old\r\nNe\bw\x1b[D\x7f\r\n", kRenamed,
                   "Ne\bw\x1b_D\x7f", 0},
         PipedCase{"at most 255 bytes of a line are kept",
-                  "old\r\n" + std::string(250, ' ') + "Short" + std::string(40, 'x') + "\r\n", kRenamed, "Short", 0},
+                  "old\r\n" + std::string(250, ' ') + "Short" + std::string(40, 'x') + "\r\n", kRenamed,
+                  "Short", 0},
         PipedCase{"input that ends inside a line", "old\r\nNew",
-                  "> \n\nSearching .\n" + kRenameRequest + "> \nInput past end of file in module KARTUVO  at address 0105:0001\n",
+                  "> \n\nSearching .\n" + kRenameRequest +
+                      "> \nInput past end of file in module KARTUVO  at address 0105:0001\n",
                   "Old", 1},
         PipedCase{"input that ends before the first answer", "",
                   "> \nInput past end of file in module KARTUVO  at address 0105:0001\n", "Old", 1},
         PipedCase{"the last line needs its line end", "old",
                   "> \nInput past end of file in module KARTUVO  at address 0105:0001\n", "Old", 1}),
     [](const ::testing::TestParamInfo<PipedCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Standard input that cannot be read (here a folder) fails at once with the
+// error of the read, not as the end of the input.
+TEST(PipedAnswersFailing, AnUnreadableInputIsAFailureOfItsOwn) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", database({"Old"}));
+  int outPipe[2];
+  ASSERT_EQ(::pipe(outPipe), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int folder = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ::dup2(folder, 0);
+    ::dup2(outPipe[1], 1);
+    ::close(outPipe[0]);
+    if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+    ::setenv("LANG", "C.UTF-8", 1);
+    std::string program = KARTUVO_BINARY;
+    char edit[] = "-EDIT";
+    char* argv[] = {program.data(), edit, nullptr};
+    ::execv(program.c_str(), argv);
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(outPipe[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(n));
+  ::close(outPipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(out, crlf(kEditHeader + "> \nPath/File access error in module KARTUVO  at address 0105:0002\n"));
+  EXPECT_EQ(dir.read("system/msx.dat"), database({"Old"}));
+}
 
 // A piped answer shown on a terminal: its control bytes do not act on it.
 TEST(PipedAnswersOnATerminal, ControlBytesAreShownNotObeyed) {
