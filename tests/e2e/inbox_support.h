@@ -76,17 +76,10 @@ inline std::string scanScreen(bool english, unsigned records, unsigned found) {
 }
 
 // The closing summary that ends every normal run.
+// (with LF line ends, like the other pieces here).
 inline std::string closingSummary(bool english, unsigned records) {
-  return "\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
-         "MSX cartridge ROM catalogue keeper\n"
-         "Free software under the MIT licence\n"
-         "Kartuvo developers\n\n" +
-         std::string(english ? "ROMS on database:" : "ROMS en la base de datos:") + " " +
-         std::to_string(records) + " \n";
-}
-
-inline std::string fatalReport(const std::string& text, const std::string& site) {
-  return "\r\n" + text + " in module KARTUVO  at address " + site + "\r\n";
+  return lf(testing::closingSummary(std::string(english ? "ROMS on database:" : "ROMS en la base de datos:") +
+                                    " " + std::to_string(records) + " "));
 }
 
 // The lines of the image list for these short base names.

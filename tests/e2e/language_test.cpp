@@ -26,21 +26,13 @@ const char* kSpanishHelp =
     "-SPANISH         Cambio de idioma al Espa\xA4ol\n"
     "-ENGLISH         Cambio de idioma al Ingles\n";
 
-std::string closing(const std::string& countLine) {
-  return "\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
-         "MSX cartridge ROM catalogue keeper\n"
-         "Free software under the MIT licence\n"
-         "Kartuvo developers\n\n" +
-         countLine + "\n";
-}
-
 TEST(LanguageRun, EnglishWritesTheFileAndConfirms) {
   TempDir dir;
   dir.makeFolder("system");
   dir.write("system/lang.dat", "SPANISH\r\n");
   RunResult run = runKartuvo(dir, {"-ENGLISH"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, crlf("KARTUVO is now in English mode\n" + closing("ROMS on database: 0 ")));
+  EXPECT_EQ(run.out, crlf("KARTUVO is now in English mode\n") + closingSummary("ROMS on database: 0 "));
   EXPECT_EQ(dir.read("system/lang.dat"), "ENGLISH\r\n");
   EXPECT_TRUE(dir.exists("system/msx.dat"));
   EXPECT_EQ(dir.read("system/msx.dat"), "");
@@ -52,17 +44,17 @@ TEST(LanguageRun, SpanishWritesTheFileAndConfirms) {
   RunResult run = runKartuvo(dir, {"-spanish"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            crlf("KARTUVO ahora esta en Espa\xA4ol\n" + closing("ROMS en la base de datos: 0 ")));
+            crlf("KARTUVO ahora esta en Espa\xA4ol\n") + closingSummary("ROMS en la base de datos: 0 "));
   EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
 }
 
 TEST(HelpScreen, BothLanguages) {
   TempDir dir;
   dir.makeCatalogue(true);
-  EXPECT_EQ(runKartuvo(dir, {"-?"}).out, crlf(std::string(kEnglishHelp) + closing("ROMS on database: 0 ")));
+  EXPECT_EQ(runKartuvo(dir, {"-?"}).out, crlf(kEnglishHelp) + closingSummary("ROMS on database: 0 "));
   dir.write("system/lang.dat", "SPANISH\r\n");
   EXPECT_EQ(runKartuvo(dir, {}).out,
-            crlf(std::string(kSpanishHelp) + closing("ROMS en la base de datos: 0 ")));
+            crlf(kSpanishHelp) + closingSummary("ROMS en la base de datos: 0 "));
 }
 
 }  // namespace

@@ -10,35 +10,6 @@
 namespace kartuvo::testing {
 namespace {
 
-std::string closing(const std::string& countLine) {
-  return crlf("\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
-              "MSX cartridge ROM catalogue keeper\n"
-              "Free software under the MIT licence\n"
-              "Kartuvo developers\n\n" +
-              countLine + "\n");
-}
-
-std::string report(const std::string& text, const std::string& site) {
-  return "\r\n" + text + " in module KARTUVO  at address " + site + "\r\n";
-}
-
-// A record as the database holds it: a signature of varied bytes (zero, CR,
-// LF and Ctrl-Z among them) and the name field exactly as given, filled with
-// blanks to 48 bytes.
-std::string record(int number, const std::string& field) {
-  std::string bytes;
-  for (int j = 0; j < 64; ++j) bytes += static_cast<char>((number * 37 + j * 11) & 0xFF);
-  std::string name = field.substr(0, 48);
-  name.resize(48, ' ');
-  return bytes + name;
-}
-
-std::string database(const std::vector<std::string>& fields) {
-  std::string bytes;
-  for (std::size_t i = 0; i < fields.size(); ++i) bytes += record(static_cast<int>(i) + 1, fields[i]);
-  return bytes;
-}
-
 std::string englishScreen(const std::string& dots) {
   return crlf("Making ROMS database list\nMaking file LIST.TXT > " + dots + " Ok\n");
 }
@@ -49,11 +20,11 @@ TEST(Listing, EmptyDatabaseWritesAnEmptyListInBothLanguages) {
     bool databaseExists;
     std::string screen;
   } cases[] = {
-      {true, true, englishScreen("") + closing("ROMS on database: 0 ")},
-      {true, false, englishScreen("") + closing("ROMS on database: 0 ")},
+      {true, true, englishScreen("") + closingSummary("ROMS on database: 0 ")},
+      {true, false, englishScreen("") + closingSummary("ROMS on database: 0 ")},
       {false, true,
        crlf("Listado de ROMS en la base de datos\nCreando fichero LIST.TXT >  Ok\n") +
-           closing("ROMS en la base de datos: 0 ")},
+           closingSummary("ROMS en la base de datos: 0 ")},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -75,7 +46,7 @@ TEST(Listing, WritesEachNameInDisplayFormInDatabaseOrder) {
   TempDir dir;
   dir.makeCatalogue(true);
   const std::string exactly48(48, 'W');
-  std::string db = database({
+  std::string db = databaseBytes({
       "My_Game~Demo~",
       "Game~Demo",          // a "~" left open
       "~Demo~Game",         // the toggle starts afresh: " (" again
@@ -91,7 +62,7 @@ TEST(Listing, WritesEachNameInDisplayFormInDatabaseOrder) {
   dir.write("system/msx.dat", db);
   RunResult run = runKartuvo(dir, {"-list"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, englishScreen("..........") + closing("ROMS on database: 10 "));
+  EXPECT_EQ(run.out, englishScreen("..........") + closingSummary("ROMS on database: 10 "));
   EXPECT_EQ(dir.read("list.txt"),
             crlf("My Game (Demo)\n"
                  "Game (Demo\n"
@@ -109,7 +80,7 @@ TEST(Listing, WritesEachNameInDisplayFormInDatabaseOrder) {
 TEST(Listing, ReplacesALongerOldListAndGivesTheSameFileTwice) {
   TempDir dir;
   dir.makeCatalogue(true);
-  std::string db = database({"Alpha", "Beta"});
+  std::string db = databaseBytes({"Alpha", "Beta"});
   dir.write("system/msx.dat", db);
   std::string old;
   for (int i = 0; i < 200; ++i) old += "An older and much longer line " + std::to_string(i) + "\r\n";
@@ -120,7 +91,7 @@ TEST(Listing, ReplacesALongerOldListAndGivesTheSameFileTwice) {
   for (int pass = 0; pass < 2; ++pass) {
     RunResult run = runKartuvo(dir, {"-LIST"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, englishScreen("..") + closing("ROMS on database: 2 "));
+    EXPECT_EQ(run.out, englishScreen("..") + closingSummary("ROMS on database: 2 "));
     EXPECT_EQ(dir.snapshot(), expected) << "pass " << pass;
   }
 }
@@ -146,11 +117,11 @@ TEST(Listing, DotsWrapAtTheEndOfTheRow) {
       names.push_back("Game_" + std::to_string(i));
       list += "Game " + std::to_string(i) + "\r\n";
     }
-    dir.write("system/msx.dat", database(names));
+    dir.write("system/msx.dat", databaseBytes(names));
     RunResult run = runKartuvo(dir, {"-LIST"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, crlf("Making ROMS database list\nMaking file LIST.TXT > " + c.dotsAndOk + "\n") +
-                           closing("ROMS on database: " + std::to_string(c.records) + " "))
+                           closingSummary("ROMS on database: " + std::to_string(c.records) + " "))
         << c.records;
     EXPECT_EQ(dir.read("list.txt"), list);
   }
@@ -167,23 +138,23 @@ TEST(Listing, ListThatCannotBeWrittenLeavesTheOldListWhole) {
       // A short list is written when it is closed.
       {"write@list.txt=ENOSPC", 3,
        crlf("Making ROMS database list\nMaking file LIST.TXT > ...") +
-           report("Disk full", "0202:0005")},
+           fatalReport("Disk full", "0202:0005")},
       // A long one while its lines are written.
       {"write@list.txt=EIO", 2000, ""},
       // A read-only list.txt refuses the opening itself, before any dot.
       {"open:w@list.txt=EACCES", 3,
        crlf("Making ROMS database list\nMaking file LIST.TXT > ") +
-           report("Path/File access error", "0202:0002")},
+           fatalReport("Path/File access error", "0202:0002")},
       {"rename@list.txt=EIO", 3,
        crlf("Making ROMS database list\nMaking file LIST.TXT > ...") +
-           report("Device I/O error", "0202:0005")},
+           fatalReport("Device I/O error", "0202:0005")},
   };
   for (const auto& c : cases) {
     TempDir dir;
     dir.makeCatalogue(true);
     std::vector<std::string> names;
     for (int i = 0; i < c.records; ++i) names.push_back("A_Rather_Long_Catalogue_Name_" + std::to_string(i));
-    std::string db = database(names);
+    std::string db = databaseBytes(names);
     dir.write("system/msx.dat", db);
     const std::string old = "Old list line one\r\nOld list line two\r\n";
     dir.write("list.txt", old);
@@ -196,7 +167,7 @@ TEST(Listing, ListThatCannotBeWrittenLeavesTheOldListWhole) {
       EXPECT_EQ(run.out, c.screen) << c.faults;
     } else {
       // The lines of 2000 records fill the write buffer before the end.
-      EXPECT_NE(run.out.find(report("Device I/O error", "0202:0004")), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find(fatalReport("Device I/O error", "0202:0004")), std::string::npos) << run.out;
       EXPECT_EQ(run.out.find("Ok"), std::string::npos);
     }
     std::map<std::string, std::string> expected = {
@@ -209,14 +180,14 @@ TEST(Listing, ListThatCannotBeWrittenLeavesTheOldListWhole) {
 TEST(Listing, ReadOnlyDatabaseIsListed) {
   TempDir dir;
   dir.makeCatalogue(true);
-  std::string db = database({"Alpha", "My_Game~Demo~"});
+  std::string db = databaseBytes({"Alpha", "My_Game~Demo~"});
   dir.write("system/msx.dat", db);
   RunOptions options;
   options.faulty = true;
   options.faults = "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES";
   RunResult run = runKartuvo(dir, {"-LIST"}, options);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, englishScreen("..") + closing("ROMS on database: 2 "));
+  EXPECT_EQ(run.out, englishScreen("..") + closingSummary("ROMS on database: 2 "));
   EXPECT_EQ(dir.read("list.txt"), "Alpha\r\nMy Game (Demo)\r\n");
   EXPECT_EQ(dir.read("system/msx.dat"), db);
 }
@@ -225,7 +196,7 @@ TEST(Listing, ReadOnlyDatabaseIsListed) {
 TEST(Listing, FileNameIsHighlightedAtATerminal) {
   TempDir dir;
   dir.makeCatalogue(true);
-  dir.write("system/msx.dat", database({"Alpha"}));
+  dir.write("system/msx.dat", databaseBytes({"Alpha"}));
   PtySession session(dir, {"-LIST"});
   EXPECT_EQ(session.waitExit(), 0);
   EXPECT_NE(session.screen.find("Making file \x1b[97mLIST.TXT\x1b[0m > . Ok"), std::string::npos)

@@ -12,34 +12,6 @@
 namespace kartuvo::testing {
 namespace {
 
-std::string closing(const std::string& countLine) {
-  return crlf("\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
-              "MSX cartridge ROM catalogue keeper\n"
-              "Free software under the MIT licence\n"
-              "Kartuvo developers\n\n" +
-              countLine + "\n");
-}
-
-std::string report(const std::string& text, const std::string& site) {
-  return "\r\n" + text + " in module KARTUVO  at address " + site + "\r\n";
-}
-
-// A record with a signature of varied bytes (zero, CR, LF and Ctrl-Z among
-// them) and the name field as given, filled with blanks to 48 bytes.
-std::string record(int number, const std::string& field) {
-  std::string bytes;
-  for (int j = 0; j < 64; ++j) bytes += static_cast<char>((number * 37 + j * 11) & 0xFF);
-  std::string name = field.substr(0, 48);
-  name.resize(48, ' ');
-  return bytes + name;
-}
-
-std::string database(const std::vector<std::string>& fields) {
-  std::string bytes;
-  for (std::size_t i = 0; i < fields.size(); ++i) bytes += record(static_cast<int>(i) + 1, fields[i]);
-  return bytes;
-}
-
 // The English screen pieces, with \n for CR LF.
 std::string countLine(int count) { return "ROMS on database: " + std::to_string(count) + " \n"; }
 const std::string kSearchPrompt = "\nInput ROM's name to edit   ( !q to exit )\n> \n";
@@ -77,7 +49,7 @@ TEST(NameEditor, EmptyDatabaseStillAsksAndEnds) {
     RunResult run = runKartuvo(dir, {"-edit"}, options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, crlf(countLine(0) + kSearchPrompt + "\nSearching " + kEnd) +
-                           closing("ROMS on database: 0 "));
+                           closingSummary("ROMS on database: 0 "));
     EXPECT_TRUE(dir.exists("system/msx.dat"));
     EXPECT_EQ(dir.read("system/msx.dat"), "");
   }
@@ -86,12 +58,12 @@ TEST(NameEditor, EmptyDatabaseStillAsksAndEnds) {
 // An empty text and one of 49 bytes ask again without a word; the exact exit
 // word ends the command at once, with no end message.
 TEST(NameEditor, SearchPromptAsksAgainAndExitWordEndsAtOnce) {
-  std::string db = database({"Alpha", "Beta"});
+  std::string db = databaseBytes({"Alpha", "Beta"});
   EditRun result = edit(db, "\r\n   \r\n" + std::string(49, 'a') + "\r\n!q\r\n");
   EXPECT_EQ(result.run.status, 0);
   EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + kSearchPrompt + kSearchPrompt +
                                  kSearchPrompt) +
-                                closing("ROMS on database: 2 "));
+                                closingSummary("ROMS on database: 2 "));
   EXPECT_EQ(result.database, db);
 }
 
@@ -116,7 +88,7 @@ TEST(NameEditor, SearchMatchesARunOfConsecutiveBytes) {
       {"a\xA4o", {6}},
       {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", {7}},  // 48 bytes
   };
-  std::string db = database(names);
+  std::string db = databaseBytes(names);
   for (const auto& c : cases) {
     std::string input = std::string(c.typed) + "\r\n";
     std::string walk = "\nSearching ";
@@ -139,7 +111,7 @@ TEST(NameEditor, SearchMatchesARunOfConsecutiveBytes) {
     EditRun result = edit(db, input);
     EXPECT_EQ(result.run.status, 0) << c.typed;
     EXPECT_EQ(result.run.out, crlf(countLine(7) + kSearchPrompt + walk + kEnd) +
-                                  closing("ROMS on database: 7 "))
+                                  closingSummary("ROMS on database: 7 "))
         << c.typed;
     EXPECT_EQ(result.database, db) << c.typed;
   }
@@ -170,87 +142,87 @@ TEST(NameEditor, AnswersRenameKeepOrAskAgain) {
        request("Alpha").substr(0, request("Alpha").size() - 3) + "> \n\nRedo from start\n> \n",
        "Alpha2"},
   };
-  std::string db = database({"Alpha", "Beta"});
+  std::string db = databaseBytes({"Alpha", "Beta"});
   for (const auto& c : cases) {
     EditRun result = edit(db, "alpha\r\n" + c.answers);
     EXPECT_EQ(result.run.status, 0) << c.what;
     EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + "\nSearching ." + c.dialogue +
                                    kAfterDialogue + "." + kEnd) +
-                                  closing("ROMS on database: 2 "))
+                                  closingSummary("ROMS on database: 2 "))
         << c.what;
     // Only the 48 bytes of the name field may change.
-    EXPECT_EQ(result.database, record(1, c.newField) + record(2, "Beta")) << c.what;
+    EXPECT_EQ(result.database, recordBytes(1, c.newField) + recordBytes(2, "Beta")) << c.what;
   }
 }
 
 // A name held by another record is refused, in any letter case and after
 // cleaning, until an accepted or empty answer.
 TEST(NameEditor, NameOfAnotherRecordIsRefused) {
-  std::string db = database({"My_Game", "Other", "Third"});
+  std::string db = databaseBytes({"My_Game", "Other", "Third"});
   EditRun result = edit(db, "other\r\nMy Game\r\nMY_GAME\r\nthird\r\nFresh\r\n");
   EXPECT_EQ(result.run.status, 0);
   EXPECT_EQ(result.run.out,
             crlf(countLine(3) + kSearchPrompt + "\nSearching .." + request("Other") + kDuplicate +
                  request("Other") + kDuplicate + request("Other") + kDuplicate + request("Other") +
                  kAfterDialogue + "." + kEnd) +
-                closing("ROMS on database: 3 "));
-  EXPECT_EQ(result.database, record(1, "My_Game") + record(2, "Fresh") + record(3, "Third"));
+                closingSummary("ROMS on database: 3 "));
+  EXPECT_EQ(result.database, recordBytes(1, "My_Game") + recordBytes(2, "Fresh") + recordBytes(3, "Third"));
 }
 
 // Each write goes to the file at once and the duplicate test of a later
 // match sees it: the first record's new name is refused for the second, and
 // the name the first one gave up is free again.
 TEST(NameEditor, LaterMatchSeesEarlierRename) {
-  std::string db = database({"Old_One", "Keep", "Old_Two"});
+  std::string db = databaseBytes({"Old_One", "Keep", "Old_Two"});
   EditRun result = edit(db, "old\r\nNew\r\nnew\r\nOld_One\r\n");
   EXPECT_EQ(result.run.status, 0);
   EXPECT_EQ(result.run.out,
             crlf(countLine(3) + kSearchPrompt + "\nSearching ." + request("Old_One") +
                  kAfterDialogue + ".." + request("Old_Two") + kDuplicate + request("Old_Two") +
                  kAfterDialogue + kEnd) +
-                closing("ROMS on database: 3 "));
-  EXPECT_EQ(result.database, record(1, "New") + record(2, "Keep") + record(3, "Old_One"));
+                closingSummary("ROMS on database: 3 "));
+  EXPECT_EQ(result.database, recordBytes(1, "New") + recordBytes(2, "Keep") + recordBytes(3, "Old_One"));
 }
 
 // A record renamed earlier in the walk is not visited again, even when its
 // new name holds the search text.
 TEST(NameEditor, RenamedRecordIsNotVisitedAgain) {
-  std::string db = database({"Zed", "Game_A"});
+  std::string db = databaseBytes({"Zed", "Game_A"});
   EditRun result = edit(db, "game\r\nGame_B\r\n");
   EXPECT_EQ(result.run.status, 0);
   EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + "\nSearching .." + request("Game_A") +
                                  kAfterDialogue + kEnd) +
-                                closing("ROMS on database: 2 "));
-  EXPECT_EQ(result.database, record(1, "Zed") + record(2, "Game_B"));
+                                closingSummary("ROMS on database: 2 "));
+  EXPECT_EQ(result.database, recordBytes(1, "Zed") + recordBytes(2, "Game_B"));
 }
 
 // The exit word at the rename prompt keeps the name and ends the walk after
 // this record, with the end message.
 TEST(NameEditor, ExitWordAtTheRenamePromptEndsTheWalk) {
-  std::string db = database({"Game_1", "Game_2", "Game_3"});
+  std::string db = databaseBytes({"Game_1", "Game_2", "Game_3"});
   EditRun result = edit(db, "game\r\nFirst\r\n!q\r\n");
   EXPECT_EQ(result.run.status, 0);
   EXPECT_EQ(result.run.out, crlf(countLine(3) + kSearchPrompt + "\nSearching ." + request("Game_1") +
                                  kAfterDialogue + "." + request("Game_2") + kAfterDialogue + kEnd) +
-                                closing("ROMS on database: 3 "));
-  EXPECT_EQ(result.database, record(1, "First") + record(2, "Game_2") + record(3, "Game_3"));
+                                closingSummary("ROMS on database: 3 "));
+  EXPECT_EQ(result.database, recordBytes(1, "First") + recordBytes(2, "Game_2") + recordBytes(3, "Game_3"));
 }
 
 // The count is whole records only; the bytes after them are never touched.
 TEST(NameEditor, TrailingPartialRecordIsLeftAlone) {
   std::string tail(50, '\x7E');
-  std::string db = database({"Alpha", "Beta"}) + tail;
+  std::string db = databaseBytes({"Alpha", "Beta"}) + tail;
   EditRun result = edit(db, "\"\"\r\n\"  \"\r\nGamma\r\nDelta\r\n");
   EXPECT_EQ(result.run.status, 0);
   EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + kSearchPrompt + "\nSearching ." +
                                  request("Alpha") + kAfterDialogue + "." + request("Beta") +
                                  kAfterDialogue + kEnd) +
-                                closing("ROMS on database: 2 "));
-  EXPECT_EQ(result.database, record(1, "Gamma") + record(2, "Delta") + tail);
+                                closingSummary("ROMS on database: 2 "));
+  EXPECT_EQ(result.database, recordBytes(1, "Gamma") + recordBytes(2, "Delta") + tail);
 }
 
 TEST(NameEditor, SpanishTexts) {
-  std::string db = database({"Uno", "Dos"});
+  std::string db = databaseBytes({"Uno", "Dos"});
   EditRun result = edit(db, "\r\no\r\ndos\r\nTres\r\n\r\n", false);
   const std::string prompt =
       "\nIntroduce el nombre a editar de la ROM   ( !q para salir )\n> \n";
@@ -265,26 +237,26 @@ TEST(NameEditor, SpanishTexts) {
                  "Ya existe una ROM con ese nombre en la base de datos\nDale otro nombre por favor\n\n" +
                  spanishRequest("Uno") + "\nBuscando ." + spanishRequest("Dos") +
                  "\nBuscando \n\nTerminado\n") +
-                closing("ROMS en la base de datos: 2 "));
-  EXPECT_EQ(result.database, record(1, "Tres") + record(2, "Dos"));
+                closingSummary("ROMS en la base de datos: 2 "));
+  EXPECT_EQ(result.database, recordBytes(1, "Tres") + recordBytes(2, "Dos"));
 }
 
 // A run cut short keeps the renames made before it.
 TEST(NameEditor, InputEndingMidWalkKeepsEarlierRenames) {
-  std::string db = database({"Game_1", "Game_2"});
+  std::string db = databaseBytes({"Game_1", "Game_2"});
   EditRun result = edit(db, "game\r\nFirst\r\n");
   EXPECT_EQ(result.run.status, 1);
   EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + "\nSearching ." + request("Game_1") +
                                  kAfterDialogue + "." + "\nType a new ROM name for Game_2"
                                  "or press ENTER to continue without rename ROM\n> ") +
-                                report("Input past end of file", "0105:0001"));
-  EXPECT_EQ(result.database, record(1, "First") + record(2, "Game_2"));
+                                fatalReport("Input past end of file", "0105:0001"));
+  EXPECT_EQ(result.database, recordBytes(1, "First") + recordBytes(2, "Game_2"));
 }
 
 // A database that can only be read: searching, keeping and refusing work,
 // and the first write ends the run with the report; nothing changes.
 TEST(NameEditor, ReadOnlyDatabaseFailsAtTheFirstWrite) {
-  std::string db = database({"Alpha", "Beta"});
+  std::string db = databaseBytes({"Alpha", "Beta"});
   const struct {
     std::string answers;
     std::string dialogue;
@@ -307,9 +279,9 @@ TEST(NameEditor, ReadOnlyDatabaseFailsAtTheFirstWrite) {
     EXPECT_EQ(run.status, c.status) << c.answers;
     std::string head = crlf(countLine(2) + kSearchPrompt + "\nSearching ." + c.dialogue);
     if (c.status == 0) {
-      EXPECT_EQ(run.out, head + crlf("." + kEnd) + closing("ROMS on database: 2 "));
+      EXPECT_EQ(run.out, head + crlf("." + kEnd) + closingSummary("ROMS on database: 2 "));
     } else {
-      EXPECT_EQ(run.out, head + report("Path/File access error", "0402:0006")) << c.answers;
+      EXPECT_EQ(run.out, head + fatalReport("Path/File access error", "0402:0006")) << c.answers;
     }
     EXPECT_EQ(dir.read("system/msx.dat"), db) << c.answers;
   }
@@ -319,7 +291,7 @@ TEST(NameEditor, ReadOnlyDatabaseFailsAtTheFirstWrite) {
 TEST(NameEditor, FailedWriteIsReported) {
   TempDir dir;
   dir.makeCatalogue(true);
-  std::string db = database({"Alpha"});
+  std::string db = databaseBytes({"Alpha"});
   dir.write("system/msx.dat", db);
   RunOptions options;
   options.input = "alpha\r\nGamma\r\n";
@@ -328,7 +300,7 @@ TEST(NameEditor, FailedWriteIsReported) {
   RunResult run = runKartuvo(dir, {"-EDIT"}, options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, crlf(countLine(1) + kSearchPrompt + "\nSearching ." + request("Alpha")) +
-                         report("Disk full", "0402:0006"));
+                         fatalReport("Disk full", "0402:0006"));
   EXPECT_EQ(dir.read("system/msx.dat"), db);
 }
 
@@ -336,7 +308,7 @@ TEST(NameEditor, FailedWriteIsReported) {
 TEST(NameEditor, CurrentNameIsHighlightedAtATerminal) {
   TempDir dir;
   dir.makeCatalogue(true);
-  dir.write("system/msx.dat", database({"My_Game~Demo~", "Beta"}));
+  dir.write("system/msx.dat", databaseBytes({"My_Game~Demo~", "Beta"}));
   PtySession session(dir, {"-EDIT"});
   ASSERT_TRUE(session.waitFor("> "));
   session.send("GAME\r");
@@ -347,7 +319,7 @@ TEST(NameEditor, CurrentNameIsHighlightedAtATerminal) {
   session.send("Gamma\r");
   ASSERT_TRUE(session.waitFor("Done"));
   EXPECT_EQ(session.waitExit(), 0);
-  EXPECT_EQ(dir.read("system/msx.dat"), database({"Gamma", "Beta"}));
+  EXPECT_EQ(dir.read("system/msx.dat"), databaseBytes({"Gamma", "Beta"}));
 }
 
 }  // namespace

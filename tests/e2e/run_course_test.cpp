@@ -12,14 +12,6 @@
 namespace kartuvo::testing {
 namespace {
 
-std::string closing(const std::string& countLine) {
-  return crlf("\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
-              "MSX cartridge ROM catalogue keeper\n"
-              "Free software under the MIT licence\n"
-              "Kartuvo developers\n\n" +
-              countLine + "\n");
-}
-
 std::string englishHelp() {
   return crlf(
       "-?               Shows help\n"
@@ -30,10 +22,6 @@ std::string englishHelp() {
       "-SHORT           Short database\n"
       "-SPANISH         Set language to Spanish\n"
       "-ENGLISH         Set language to English\n");
-}
-
-std::string report(const std::string& text, const std::string& site) {
-  return "\r\n" + text + " in module KARTUVO  at address " + site + "\r\n";
 }
 
 TEST(ClosingSummary, CountsWholeRecordsAndCreatesAMissingDatabase) {
@@ -49,7 +37,7 @@ TEST(ClosingSummary, CountsWholeRecordsAndCreatesAMissingDatabase) {
     if (c.bytes >= 0) dir.write("system/msx.dat", database);
     RunResult run = runKartuvo(dir, {"-?"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, englishHelp() + closing(c.countLine)) << c.bytes;
+    EXPECT_EQ(run.out, englishHelp() + closingSummary(c.countLine)) << c.bytes;
     ASSERT_TRUE(dir.exists("system/msx.dat"));
     EXPECT_EQ(dir.read("system/msx.dat"), database);
   }
@@ -60,7 +48,7 @@ TEST(ClosingSummary, UnknownOptionsShowTheHelpScreen) {
            {}, {"-HELP"}, {"-sort"}, {"-ADD", "X"}, {"-ADD "}, {"/?"}}) {
     TempDir dir;
     dir.makeCatalogue(true);
-    EXPECT_EQ(runKartuvo(dir, args).out, englishHelp() + closing("ROMS on database: 0 "));
+    EXPECT_EQ(runKartuvo(dir, args).out, englishHelp() + closingSummary("ROMS on database: 0 "));
   }
 }
 
@@ -93,7 +81,7 @@ TEST(LanguageFile, EnglishReplacesWhatTheFileHeld) {
   dir.write("system/lang.dat", "SPANISH\r\nsome longer leftover text\r\n");
   EXPECT_EQ(runKartuvo(dir, {"-ENGLISH"}).status, 0);
   EXPECT_EQ(dir.read("system/lang.dat"), "ENGLISH\r\n");
-  EXPECT_EQ(runKartuvo(dir, {"-?"}).out, englishHelp() + closing("ROMS on database: 0 "));
+  EXPECT_EQ(runKartuvo(dir, {"-?"}).out, englishHelp() + closingSummary("ROMS on database: 0 "));
 }
 
 TEST(LanguageStep, FailuresEndTheRunBeforeAnyCommand) {
@@ -104,12 +92,12 @@ TEST(LanguageStep, FailuresEndTheRunBeforeAnyCommand) {
     const char* option;
     std::string out;
   } cases[] = {
-      {"no system, reading", false, nullptr, "-?", report("Path not found", "0103:0004")},
-      {"no system, writing", false, nullptr, "-ENGLISH", report("Path not found", "0103:0001")},
-      {"no system, spanish", false, nullptr, "-SPANISH", report("Path not found", "0103:0001")},
-      {"no language file", true, nullptr, "-LIST", report("File not found", "0103:0004")},
-      {"empty language file", true, "", "-?", report("Input past end of file", "0103:0005")},
-      {"ctrl-z first", true, "\x1A" "ENGLISH\r\n", "-?", report("Input past end of file", "0103:0005")},
+      {"no system, reading", false, nullptr, "-?", fatalReport("Path not found", "0103:0004")},
+      {"no system, writing", false, nullptr, "-ENGLISH", fatalReport("Path not found", "0103:0001")},
+      {"no system, spanish", false, nullptr, "-SPANISH", fatalReport("Path not found", "0103:0001")},
+      {"no language file", true, nullptr, "-LIST", fatalReport("File not found", "0103:0004")},
+      {"empty language file", true, "", "-?", fatalReport("Input past end of file", "0103:0005")},
+      {"ctrl-z first", true, "\x1A" "ENGLISH\r\n", "-?", fatalReport("Input past end of file", "0103:0005")},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -129,11 +117,11 @@ TEST(LanguageStep, ReadOnlyLanguageFileCannotBeWritten) {
   RunResult faulty = runKartuvo(dir, {"-ENGLISH"},
                                 {.faulty = true, .faults = "open:w@lang.dat=EACCES"});
   EXPECT_EQ(faulty.status, 1);
-  EXPECT_EQ(faulty.out, report("Path/File access error", "0103:0001"));
+  EXPECT_EQ(faulty.out, fatalReport("Path/File access error", "0103:0001"));
   EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
 
   RunResult locked = runKartuvo(dir, {"-SPANISH"}, {.faulty = true, .faults = "open:w@lang.dat=EROFS"});
-  EXPECT_EQ(locked.out, report("Permission denied", "0103:0001"));
+  EXPECT_EQ(locked.out, fatalReport("Permission denied", "0103:0001"));
   EXPECT_EQ(locked.status, 1);
 }
 
@@ -144,7 +132,7 @@ TEST(LanguageStep, ReadOnlyLanguageFileForARealUser) {
   ::chmod(dir.at("system/lang.dat").c_str(), 0444);
   RunResult run = runKartuvo(dir, {"-ENGLISH"}, {.asNobody = true});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, report("Path/File access error", "0103:0001"));
+  EXPECT_EQ(run.out, fatalReport("Path/File access error", "0103:0001"));
   EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
 }
 
@@ -155,13 +143,13 @@ TEST(Database, ReadOnlyDatabaseIsStillCounted) {
   RunResult faulty = runKartuvo(
       dir, {"-?"}, {.faulty = true, .faults = "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES"});
   EXPECT_EQ(faulty.status, 0);
-  EXPECT_EQ(faulty.out, englishHelp() + closing("ROMS on database: 2 "));
+  EXPECT_EQ(faulty.out, englishHelp() + closingSummary("ROMS on database: 2 "));
 
   if (::geteuid() == 0) {
     ::chmod(dir.at("system/msx.dat").c_str(), 0444);
     RunResult real = runKartuvo(dir, {"-?"}, {.asNobody = true});
     EXPECT_EQ(real.status, 0);
-    EXPECT_EQ(real.out, englishHelp() + closing("ROMS on database: 2 "));
+    EXPECT_EQ(real.out, englishHelp() + closingSummary("ROMS on database: 2 "));
   }
 }
 

@@ -15,16 +15,8 @@ namespace {
 
 const std::string kTitle = "Shorting database ... ";
 
-std::string closing(const std::string& countLine) {
-  return "\r\n\r\n\r\nKartuvo 1.4.b.   (11/12/2000)\r\n"
-         "MSX cartridge ROM catalogue keeper\r\n"
-         "Free software under the MIT licence\r\n"
-         "Kartuvo developers\r\n\r\n" +
-         countLine + "\r\n";
-}
-
 std::string englishClosing(std::size_t count) {
-  return closing("ROMS on database: " + std::to_string(count) + " ");
+  return closingSummary("ROMS on database: " + std::to_string(count) + " ");
 }
 
 // A record whose signature tells it apart from every other one: 64 bytes
@@ -57,10 +49,6 @@ std::string progressLines(const std::string& label, std::size_t count) {
       lines += label + " " + std::to_string(i) + " <=> " + std::to_string(j) + "  ->  " +
                std::to_string(100 * i / count) + " % \r\n";
   return lines;
-}
-
-std::string report(const std::string& text, const std::string& code) {
-  return "\r\n" + text + " in module KARTUVO  at address " + code + "\r\n";
 }
 
 std::map<std::string, std::string> catalogueFiles(const TempDir& dir, const std::string& database) {
@@ -133,7 +121,7 @@ TEST(DatabaseSort, SpanishTexts) {
             "Completado: 1 <=> 2  ->  50 % \r\n"
             "Completado: 2 <=> 2  ->  100 % \r\n"
             "\r\n" +
-                closing("ROMS en la base de datos: 2 "));
+                closingSummary("ROMS en la base de datos: 2 "));
   EXPECT_EQ(dir.read("system/msx.dat"), database({{2, "A"}, {1, "B"}}));
 }
 
@@ -273,17 +261,17 @@ TEST(DatabaseSort, FailuresLeaveTheDatabaseAsItWas) {
     const char* faults;
     std::string out;
   } cases[] = {
-      {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", kTitle + report("Path/File access error", "0203:0002")},
-      {"read@msx.dat=EIO", kTitle + report("Device I/O error", "0203:0004")},
-      {"open@msx.da0=ENOSPC", kTitle + report("Disk full", "0203:0007")},
-      {"write@msx.da0=ENOSPC", lines + report("Disk full", "0203:0008")},
-      {"sync@msx.da0=EIO", lines + report("Device I/O error", "0203:000A")},
-      {"read@msx.da0=EIO", lines + report("Device I/O error", "0203:000C")},
-      {"stat@msx.dat=EIO", lines + report("Device I/O error", "0203:000E")},
-      {"chmod@msx.da0=EPERM", lines + report("Path/File access error", "0203:000F")},
-      {"close@msx.da0=EIO", lines + report("Device I/O error", "0203:0010")},
-      {"rename@msx.dat=EACCES", lines + "\r\n" + report("Path/File access error", "0203:0011")},
-      {"rename@msx.dat=EXDEV", lines + "\r\n" + report("Device I/O error", "0203:0011")},
+      {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", kTitle + fatalReport("Path/File access error", "0203:0002")},
+      {"read@msx.dat=EIO", kTitle + fatalReport("Device I/O error", "0203:0004")},
+      {"open@msx.da0=ENOSPC", kTitle + fatalReport("Disk full", "0203:0007")},
+      {"write@msx.da0=ENOSPC", lines + fatalReport("Disk full", "0203:0008")},
+      {"sync@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000A")},
+      {"read@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000C")},
+      {"stat@msx.dat=EIO", lines + fatalReport("Device I/O error", "0203:000E")},
+      {"chmod@msx.da0=EPERM", lines + fatalReport("Path/File access error", "0203:000F")},
+      {"close@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:0010")},
+      {"rename@msx.dat=EACCES", lines + "\r\n" + fatalReport("Path/File access error", "0203:0011")},
+      {"rename@msx.dat=EXDEV", lines + "\r\n" + fatalReport("Device I/O error", "0203:0011")},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -309,7 +297,7 @@ TEST(DatabaseSort, LeftoverThatCannotBeRemoved) {
     dir.write("system/msx.da0", "old working copy");
     RunResult run = runKartuvo(dir, {"-SHORT"}, {.faulty = true, .faults = "remove@msx.da0=EACCES"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kTitle + report("Path/File access error", "0203:0006"));
+    EXPECT_EQ(run.out, kTitle + fatalReport("Path/File access error", "0203:0006"));
     EXPECT_EQ(dir.read("system/msx.dat"), unsorted);
     EXPECT_EQ(dir.read("system/msx.da0"), "old working copy");
   }
@@ -321,7 +309,7 @@ TEST(DatabaseSort, LeftoverThatCannotBeRemoved) {
     dir.makeFolder("system/msx.da0");
     RunResult run = runKartuvo(dir, {"-SHORT"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kTitle + report("Path/File access error", "0203:0006"));
+    EXPECT_EQ(run.out, kTitle + fatalReport("Path/File access error", "0203:0006"));
     EXPECT_EQ(dir.read("system/msx.dat"), unsorted);
   }
 }
@@ -336,7 +324,7 @@ TEST(DatabaseSort, ReadOnlyDatabaseForARealUser) {
   // The folder may be written, so only the check keeps the rename away.
   RunResult run = runKartuvo(dir, {"-SHORT"}, {.asNobody = true});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kTitle + report("Path/File access error", "0203:0002"));
+  EXPECT_EQ(run.out, kTitle + fatalReport("Path/File access error", "0203:0002"));
   EXPECT_EQ(dir.snapshot(), catalogueFiles(dir, unsorted));
 }
 

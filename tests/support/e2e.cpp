@@ -253,6 +253,32 @@ std::string PtySession::terminalSettings() const {
   return text.str();
 }
 
+std::string closingSummary(const std::string& countLine) {
+  return crlf("\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
+              "MSX cartridge ROM catalogue keeper\n"
+              "Free software under the MIT licence\n"
+              "Kartuvo developers\n\n" +
+              countLine + "\n");
+}
+
+std::string fatalReport(const std::string& text, const std::string& site) {
+  return "\r\n" + text + " in module KARTUVO  at address " + site + "\r\n";
+}
+
+std::string recordBytes(int number, const std::string& field) {
+  std::string bytes;
+  for (int j = 0; j < 64; ++j) bytes += static_cast<char>((number * 37 + j * 11) & 0xFF);
+  std::string name = field.substr(0, 48);
+  name.resize(48, ' ');
+  return bytes + name;
+}
+
+std::string databaseBytes(const std::vector<std::string>& fields) {
+  std::string bytes;
+  for (std::size_t i = 0; i < fields.size(); ++i) bytes += recordBytes(static_cast<int>(i) + 1, fields[i]);
+  return bytes;
+}
+
 std::string lf(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -64,6 +64,18 @@ struct PtySession {
   std::string terminalSettings() const;
 };
 
+// The closing summary that ends every normal run, CR LF line ends, with its
+// last line (the record count) given.
+std::string closingSummary(const std::string& countLine);
+// The fatal error report's lines, as printed after the run's own output.
+std::string fatalReport(const std::string& text, const std::string& site);
+// A database record: a signature of varied bytes (zero, CR, LF and Ctrl-Z
+// among them) picked by `number`, then the name field as given, filled with
+// blanks or cut to 48 bytes.
+std::string recordBytes(int number, const std::string& field);
+// Records 1, 2, ... with these name fields.
+std::string databaseBytes(const std::vector<std::string>& fields);
+
 // Text with every CR LF written as \n, for readable expected outputs.
 std::string lf(const std::string& crlf);
 // The reverse: every \n in a literal becomes CR LF.
