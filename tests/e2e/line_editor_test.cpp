@@ -250,8 +250,11 @@ struct EditAtTerminal {
   }
 
   // After the fatal error report: any key, once the report waits for it.
+  // The text is shown a moment before the terminal goes raw for the wait; a
+  // key sent in that moment would be echoed, so the first one waits a bit.
   int pressKeysUntilExit() {
     if (!session->waitFor("Hit any key to return to system")) return -2;
+    session->waitFor(kNever, 150);
     for (int tries = 0; tries < 50; ++tries) {
       session->send("x");
       int status = session->waitExit(100);
@@ -669,6 +672,15 @@ RedirectedRun runWithOutputToFile(const TempDir& dir, const std::vector<std::str
       ::waitpid(pid, &status, 0);
       break;
     }
+  }
+  // What the terminal got last may still wait on the master side.
+  for (;;) {
+    pollfd rest{master, POLLIN, 0};
+    if (::poll(&rest, 1, 50) <= 0) break;
+    char buffer[4096];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.tty.append(buffer, static_cast<std::size_t>(n));
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   ::close(master);
