@@ -1,7 +1,6 @@
 #include "database/rom_database.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/e2e.h"
 
@@ -9,18 +8,6 @@ namespace kartuvo {
 namespace {
 
 constexpr Site kSite{0xFFFF, 0x0002};
-
-struct InFolder {
-  testing::TempDir dir;
-  char previous[4096];
-  InFolder() {
-    if (!::getcwd(previous, sizeof previous)) previous[0] = 0;
-    if (::chdir(dir.path.c_str()) != 0) ADD_FAILURE() << "chdir";
-  }
-  ~InFolder() {
-    if (::chdir(previous) != 0) ADD_FAILURE() << "chdir back";
-  }
-};
 
 TEST(RomDatabase, PositionArithmetic) {
   EXPECT_EQ(recordPosition(1), 1u);
@@ -31,7 +18,7 @@ TEST(RomDatabase, PositionArithmetic) {
 
 TEST(RomDatabase, CountIsLengthDiv112) {
   for (auto [bytes, count] : {std::pair{0, 0}, {111, 0}, {112, 1}, {224, 2}, {300, 2}}) {
-    InFolder here;
+    testing::InTempFolder here;
     here.dir.write("msx.dat", std::string(static_cast<std::size_t>(bytes), 'x'));
     RomDatabase db;
     open(db, "msx.dat", kSite);
@@ -41,7 +28,7 @@ TEST(RomDatabase, CountIsLengthDiv112) {
 }
 
 TEST(RomDatabase, ReadsPastTheEndGiveZeroBytes) {
-  InFolder here;
+  testing::InTempFolder here;
   std::string record(112, 'a');
   here.dir.write("msx.dat", record + "bbbb");
   RomDatabase db;
@@ -58,7 +45,7 @@ TEST(RomDatabase, ReadsPastTheEndGiveZeroBytes) {
 }
 
 TEST(RomDatabase, NamesAreFilledWithBlanksOrCut) {
-  InFolder here;
+  testing::InTempFolder here;
   RomDatabase db;
   open(db, "msx.dat", kSite);  // created empty
   SignatureBytes signature;
@@ -79,7 +66,7 @@ TEST(RomDatabase, AppendStaysOnTheRecordGrid) {
       {std::string(112 + 40, 'p'), 224},     // a partial record is overwritten
   };
   for (const auto& c : cases) {
-    InFolder here;
+    testing::InTempFolder here;
     here.dir.write("msx.dat", c.before);
     RomDatabase db;
     open(db, "msx.dat", kSite);
@@ -96,7 +83,7 @@ TEST(RomDatabase, AppendStaysOnTheRecordGrid) {
 }
 
 TEST(RomDatabase, ReadAllRecordsMatchesRecordByRecord) {
-  InFolder here;
+  testing::InTempFolder here;
   std::string bytes;
   for (int i = 0; i < 5; ++i) bytes += std::string(64, static_cast<char>('0' + i)) + std::string(48, 'A' + i);
   here.dir.write("msx.dat", bytes + "tail");
@@ -115,7 +102,7 @@ TEST(RomDatabase, ReadAllRecordsMatchesRecordByRecord) {
 }
 
 TEST(RomDatabaseDeathTest, PositionBelowOneIsABadRecordNumber) {
-  InFolder here;
+  testing::InTempFolder here;
   EXPECT_EXIT(
       {
         RomDatabase db;

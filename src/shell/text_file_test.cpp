@@ -1,7 +1,6 @@
 #include "shell/text_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -10,22 +9,8 @@
 namespace kartuvo {
 namespace {
 
-using testing::TempDir;
 
 constexpr Site kSite{0xFFFF, 0x0001};
-
-// Runs the body inside the folder, so relative names land there.
-struct InFolder {
-  TempDir dir;
-  char previous[4096];
-  InFolder() {
-    if (!::getcwd(previous, sizeof previous)) previous[0] = 0;
-    if (::chdir(dir.path.c_str()) != 0) ADD_FAILURE() << "chdir";
-  }
-  ~InFolder() {
-    if (::chdir(previous) != 0) ADD_FAILURE() << "chdir back";
-  }
-};
 
 std::vector<std::string> readLines(const std::string& path) {
   TextFile file;
@@ -37,7 +22,7 @@ std::vector<std::string> readLines(const std::string& path) {
 }
 
 TEST(TextFile, WrittenLinesEndWithCrLfAndNothingElse) {
-  InFolder here;
+  testing::InTempFolder here;
   TextFile file;
   openTextForWriting(file, "lang.dat", kSite);
   writeTextLine(file, "ENGLISH", kSite);
@@ -64,7 +49,7 @@ TEST(TextFile, LineRules) {
       {std::string(70000, 'x') + "\r\ny", {std::string(70000, 'x'), "y"}},
   };
   for (const auto& c : cases) {
-    InFolder here;
+    testing::InTempFolder here;
     here.dir.write("t.txt", c.bytes);
     EXPECT_EQ(readLines("t.txt"), c.lines) << testing::lf(c.bytes);
   }
@@ -82,7 +67,7 @@ TEST(TextFile, AppendStartsAtACtrlZAmongTheLast128Bytes) {
       {"a\x1A" + std::string(200, 'b'), "a\x1A" + std::string(200, 'b') + "new\r\n"},
   };
   for (const auto& c : cases) {
-    InFolder here;
+    testing::InTempFolder here;
     if (!c.before.empty()) here.dir.write("log.txt", c.before);
     TextFile file;
     openTextForAppending(file, "log.txt", kSite);
@@ -93,7 +78,7 @@ TEST(TextFile, AppendStartsAtACtrlZAmongTheLast128Bytes) {
 }
 
 TEST(TextFile, ReplacedFileKeepsItsOldBytesUntilClosed) {
-  InFolder here;
+  testing::InTempFolder here;
   here.dir.write("list.txt", "old contents\r\n");
   TextFile file;
   openTextForWriting(file, "list.txt", kSite);
@@ -105,7 +90,7 @@ TEST(TextFile, ReplacedFileKeepsItsOldBytesUntilClosed) {
 }
 
 TEST(TextFileDeathTest, RefusesASecondOpeningForWriting) {
-  InFolder here;
+  testing::InTempFolder here;
   here.dir.write("a.txt", "x\r\n");
   EXPECT_EXIT(
       {
@@ -118,7 +103,7 @@ TEST(TextFileDeathTest, RefusesASecondOpeningForWriting) {
 }
 
 TEST(TextFileDeathTest, ReadingPastTheEndFails) {
-  InFolder here;
+  testing::InTempFolder here;
   here.dir.write("empty.txt", "");
   EXPECT_EXIT(
       {

@@ -84,6 +84,16 @@ void TempDir::makeCatalogue(bool english) const {
   write("system/lang.dat", english ? "ENGLISH\r\n" : "SPANISH\r\n");
 }
 
+InTempFolder::InTempFolder() {
+  char here[4096];
+  if (::getcwd(here, sizeof here)) previous = here;
+  if (::chdir(dir.path.c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+InTempFolder::~InTempFolder() {
+  if (!previous.empty() && ::chdir(previous.c_str()) != 0) std::abort();
+}
+
 namespace {
 
 std::string readAll(int fd) {

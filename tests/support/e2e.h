@@ -28,6 +28,15 @@ struct TempDir {
   void makeCatalogue(bool english) const;
 };
 
+// For unit tests that work on relative names: a fresh TempDir that is the
+// current folder while the object lives.
+struct InTempFolder {
+  TempDir dir;
+  std::string previous;
+  InTempFolder();
+  ~InTempFolder();
+};
+
 struct RunResult {
   std::string out;  // the whole standard output
   int status = -1;  // exit status, or 128 + signal
