@@ -25,11 +25,13 @@ std::vector<OpenFileEntry>& openFiles() {
   for (auto it = files.rbegin(); it != files.rend(); ++it) it->closeForFailure(it->file);
   Console& screen = console();
   if (posix::standardInputIsTerminal() && posix::standardOutputIsTerminal()) {
-    screen.endLine();
-    screen.printText("Hit any key to return to system");
-    screen.flush();
     {
+      // Raw mode first, so that a key pressed while the prompt appears is
+      // not echoed onto the report; it ends before the program does.
       posix::RawMode raw;
+      screen.endLine();
+      screen.printText("Hit any key to return to system");
+      screen.flush();
       posix::sleepMilliseconds(300);
       posix::discardTypeAhead();
       unsigned char key;
