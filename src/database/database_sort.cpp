@@ -42,6 +42,7 @@ constexpr Site kSiteDatabaseMode{kSegment, 0x000E};
 constexpr Site kSiteCopyMode{kSegment, 0x000F};
 constexpr Site kSiteCloseCopy{kSegment, 0x0010};
 constexpr Site kSiteReplaceDatabase{kSegment, 0x0011};
+constexpr Site kSiteCopySizeDiffers{kSegment, 0x0012};
 
 constexpr MessagePair kTitle{"Ordenando la base de datos ... ", "Shorting database ... "};
 constexpr MessagePair kProgressLabel{"Completado:", "Done:"};
@@ -106,7 +107,7 @@ void checkWorkingCopy(const posix::FileHandle& copy, const std::vector<unsigned 
                       const std::vector<std::uint32_t>& order) {
   std::uint64_t size = 0;
   if (int error = posix::fileLength(copy, size)) failRunErrno(error, copy.path, kSiteCopyLength);
-  if (size != file.size()) failRun(ErrorNumber::DeviceIoError, kSiteCopyDiffers);
+  if (size != file.size()) failRun(ErrorNumber::DeviceIoError, kSiteCopySizeDiffers);
   std::vector<unsigned char> back(file.size());
   std::size_t got = 0;
   if (int error = posix::readAt(copy, 0, back.data(), back.size(), got))
