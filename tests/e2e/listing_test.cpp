@@ -100,17 +100,22 @@ TEST(Listing, ReplacesALongerOldListAndGivesTheSameFileTwice) {
 // rest of the row starts the next one, and so does " Ok".
 TEST(Listing, DotsWrapAtTheEndOfTheRow) {
   const struct {
+    bool english;
     int records;
     std::string dotsAndOk;
   } cases[] = {
       // "Making file LIST.TXT > " takes 23 columns, leaving 57 for dots.
-      {57, std::string(57, '.') + "\n Ok"},
-      {100, std::string(57, '.') + "\n" + std::string(43, '.') + " Ok"},
-      {137, std::string(57, '.') + "\n" + std::string(80, '.') + "\n Ok"},
+      {true, 57, std::string(57, '.') + "\n Ok"},
+      {true, 100, std::string(57, '.') + "\n" + std::string(43, '.') + " Ok"},
+      {true, 137, std::string(57, '.') + "\n" + std::string(80, '.') + "\n Ok"},
+      // "Creando fichero LIST.TXT > " takes 27, leaving 53; " Ok" fits in
+      // the last three columns.
+      {false, 53, std::string(53, '.') + "\n Ok"},
+      {false, 130, std::string(53, '.') + "\n" + std::string(77, '.') + " Ok"},
   };
   for (const auto& c : cases) {
     TempDir dir;
-    dir.makeCatalogue(true);
+    dir.makeCatalogue(c.english);
     std::vector<std::string> names;
     std::string list;
     for (int i = 0; i < c.records; ++i) {
@@ -120,8 +125,11 @@ TEST(Listing, DotsWrapAtTheEndOfTheRow) {
     dir.write("system/msx.dat", databaseBytes(names));
     RunResult run = runKartuvo(dir, {"-LIST"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, crlf("Making ROMS database list\nMaking file LIST.TXT > " + c.dotsAndOk + "\n") +
-                           closingSummary("ROMS on database: " + std::to_string(c.records) + " "))
+    const std::string head = c.english ? "Making ROMS database list\nMaking file LIST.TXT > "
+                                       : "Listado de ROMS en la base de datos\nCreando fichero LIST.TXT > ";
+    const std::string countLabel = c.english ? "ROMS on database: " : "ROMS en la base de datos: ";
+    EXPECT_EQ(run.out, crlf(head + c.dotsAndOk + "\n") +
+                           closingSummary(countLabel + std::to_string(c.records) + " "))
         << c.records;
     EXPECT_EQ(dir.read("list.txt"), list);
   }

@@ -241,6 +241,78 @@ TEST(NameEditor, SpanishTexts) {
   EXPECT_EQ(result.database, recordBytes(1, "Tres") + recordBytes(2, "Dos"));
 }
 
+// The request, the highlighted name and the hint are three printed items: each
+// one that does not fit in the rest of the row starts the next one. The hint
+// follows the name on its row only when both fit in 80 columns.
+TEST(NameEditor, RequestLineFollowsTheFitRule) {
+  const struct {
+    bool english;
+    std::string name;
+    std::string shown;  // from the request to the prompt
+  } cases[] = {
+      // 24 + 11 + 45 = 80: the hint ends in column 80, and its line end
+      // leaves no empty row.
+      {true, "Eleven_Char",
+       "Type a new ROM name for Eleven_Charor press ENTER to continue without rename ROM\n"},
+      {true, "Twelve_Chars",
+       "Type a new ROM name for Twelve_Chars\nor press ENTER to continue without rename ROM\n"},
+      // The Spanish request takes 35 columns: the hint never fits behind it,
+      // a 45-byte name ends in column 80 and a 46-byte one starts a row.
+      {false, std::string(45, 'N'),
+       "Teclea un nuevo nombre para la ROM " + std::string(45, 'N') +
+           "\no presiona ENTER para continuar sin renombrar la ROM\n"},
+      {false, std::string(46, 'N'),
+       "Teclea un nuevo nombre para la ROM \n" + std::string(46, 'N') +
+           "\no presiona ENTER para continuar sin renombrar la ROM\n"},
+      {false, std::string(48, 'N'),
+       "Teclea un nuevo nombre para la ROM \n" + std::string(48, 'N') +
+           "\no presiona ENTER para continuar sin renombrar la ROM\n"},
+  };
+  for (const auto& c : cases) {
+    std::string db = databaseBytes({c.name});
+    EditRun result = edit(db, "\" \"\r\n\r\n", c.english);  // blanks only: every record
+    const std::string head = c.english ? countLine(1) + kSearchPrompt + "\nSearching .\n"
+                                       : "ROMS en la base de datos: 1 \n"
+                                         "\nIntroduce el nombre a editar de la ROM   ( !q para salir )\n> \n"
+                                         "\nBuscando .\n";
+    const std::string tail = c.english ? "> \n\nSearching " + kEnd : "> \n\nBuscando \n\nTerminado\n";
+    EXPECT_EQ(result.run.status, 0) << c.name;
+    EXPECT_EQ(result.run.out, crlf(head + c.shown + tail) +
+                                  closingSummary(c.english ? "ROMS on database: 1 "
+                                                           : "ROMS en la base de datos: 1 "))
+        << c.name;
+    EXPECT_EQ(result.database, db) << c.name;
+  }
+}
+
+// The marks of the walk are printed items too: "Searching " leaves 70
+// columns, the 71st mark starts the next row, and a match whose mark filled
+// the row ends it with a single line end.
+TEST(NameEditor, MarksWrapAtTheEndOfTheRow) {
+  const struct {
+    int before;  // records before the match
+    std::string marks;
+  } cases[] = {
+      {69, std::string(70, '.')},
+      {70, std::string(70, '.') + "\n."},
+      {150, std::string(70, '.') + "\n" + std::string(80, '.') + "\n."},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names(static_cast<std::size_t>(c.before), "Other");
+    names.push_back("Wanted");
+    names.push_back("Other");
+    std::string db = databaseBytes(names);
+    EditRun result = edit(db, "want\r\n\r\n");
+    const int count = c.before + 2;
+    EXPECT_EQ(result.run.status, 0) << c.before;
+    EXPECT_EQ(result.run.out, crlf(countLine(count) + kSearchPrompt + "\nSearching " + c.marks +
+                                   request("Wanted") + kAfterDialogue + "." + kEnd) +
+                                  closingSummary("ROMS on database: " + std::to_string(count) + " "))
+        << c.before;
+    EXPECT_EQ(result.database, db) << c.before;
+  }
+}
+
 // A run cut short keeps the renames made before it.
 TEST(NameEditor, InputEndingMidWalkKeepsEarlierRenames) {
   std::string db = databaseBytes({"Game_1", "Game_2"});
