@@ -5,9 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 "tools/prerequisites.sh"
-cmake -S . -B build -DKARTUVO_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
-kartuvo=$PWD/build/kartuvo
+cmake -S . -B build-demo -DKARTUVO_TESTS=OFF >/dev/null
+cmake --build build-demo -j"$(nproc)" --target kartuvo >/dev/null
+kartuvo=$PWD/build-demo/kartuvo
 
 rm -rf demo
 mkdir -p demo/system demo/inbox demo/know

@@ -70,8 +70,7 @@ void Console::moveCursor(int toRow, int toColumn) {
 void Console::emit(std::string_view text) {
   if (text.empty()) return;
   if (terminal) {
-    if (utf8) pending += cp437ToUtf8(text);
-    else pending.append(text.data(), text.size());
+    pending += cp437ForTerminal(text, utf8);
     // The cursor waits after column 80; the next character starts a new row.
     int used = column - 1;
     if (used == kScreenColumns) {
@@ -113,15 +112,14 @@ void Console::printLine(std::string_view text) {
 
 void Console::bell() {
   if (terminal) pending += '\a';
-  else if (posix::standardInputIsTerminal()) writeToScreen("\a");
+  else if (posix::standardInputIsTerminal()) writeControl("\a");
 }
 
 void Console::writeToScreen(std::string_view text) {
   if (terminal) {
-    if (utf8) pending += cp437ToUtf8(text);
-    else pending.append(text.data(), text.size());
+    pending += cp437ForTerminal(text, utf8);
   } else {
-    std::string shown = utf8 ? cp437ToUtf8(text) : std::string(text);
+    std::string shown = cp437ForTerminal(text, utf8);
     posix::writeControllingTerminal(shown.data(), shown.size());
   }
 }

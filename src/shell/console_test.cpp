@@ -109,6 +109,24 @@ TEST(ConsoleTerminal, ColoursCursorAndUtf8) {
   EXPECT_EQ(plain.pending, "x");
 }
 
+TEST(ConsoleTerminal, ControlBytesOfATextAreShownNotObeyed) {
+  Console utf8;
+  utf8.terminal = true;
+  utf8.utf8 = true;
+  utf8.printText("A\x1b[2JB\x07\x7F");
+  EXPECT_EQ(utf8.pending, "A\xE2\x86\x90[2JB\xE2\x80\xA2\xE2\x8C\x82");
+  EXPECT_EQ(utf8.column, 9);  // one column a byte, as on the screen
+
+  Console plain;
+  plain.terminal = true;
+  plain.printText("A\x1b[2JB");
+  EXPECT_EQ(plain.pending, "A?[2JB");
+
+  Console redirected;
+  redirected.printText("A\x1b[2JB");  // a file gets the catalogue's bytes as they are
+  EXPECT_EQ(redirected.pending, "A\x1b[2JB");
+}
+
 TEST(ConsoleRedirected, ScreenOnlyOperationsAddNothing) {
   Console screen = redirected();
   screen.clearScreen();

@@ -19,6 +19,15 @@ constexpr char16_t kHighHalf[128] = {
     0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
     0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// The characters the screen shows for the control bytes 0x00 to 0x1F; 0x7F
+// is a house. A name from a foreign catalogue may hold such bytes, and they
+// must reach a terminal as characters, never as control codes.
+constexpr char16_t kLowControls[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr char16_t kHouse = 0x2302;
+
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -39,8 +48,20 @@ std::string cp437ToUtf8(std::string_view text) {
   out.reserve(text.size() + text.size() / 4);
   for (char ch : text) {
     unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte < 0x80) out += ch;
+    if (byte < 0x20) appendUtf8(out, kLowControls[byte]);
+    else if (byte == 0x7F) appendUtf8(out, kHouse);
+    else if (byte < 0x80) out += ch;
     else appendUtf8(out, kHighHalf[byte - 0x80]);
+  }
+  return out;
+}
+
+std::string cp437ForTerminal(std::string_view text, bool utf8) {
+  if (utf8) return cp437ToUtf8(text);
+  std::string out(text);
+  for (char& c : out) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
   }
   return out;
 }

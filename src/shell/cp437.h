@@ -7,8 +7,14 @@
 
 namespace kartuvo {
 
-// Bytes below 0x80 are copied; the others become their UTF-8 characters.
+// Every byte becomes its UTF-8 character: printable ASCII is copied, the
+// control bytes become the symbols the screen shows for them (so no byte of
+// a text can act as a terminal control code), 0x80 to 0xFF their letters
+// and signs.
 std::string cp437ToUtf8(std::string_view text);
+// Text for a terminal: UTF-8 as above, or the bytes themselves with every
+// control byte shown as "?" when the terminal does not speak UTF-8.
+std::string cp437ForTerminal(std::string_view text, bool utf8);
 // The code page 437 byte of a Unicode character, or -1 when it has none.
 // Characters below 0x80 map to themselves.
 int cp437FromCodePoint(char32_t codePoint);
