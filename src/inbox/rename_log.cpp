@@ -12,6 +12,8 @@ constexpr Site kSiteWriteBlankAbove{0x0306, 0x0001};
 constexpr Site kSiteWriteStamp{0x0306, 0x0002};
 constexpr Site kSiteWriteBlankBelow{0x0306, 0x0003};
 constexpr Site kSiteWriteName{0x0306, 0x0004};
+constexpr Site kSiteFlushHeader{0x0306, 0x0005};
+constexpr Site kSiteFlushName{0x0306, 0x0006};
 
 bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -53,10 +55,14 @@ void writeLogHeader(TextFile& log, const posix::LocalTime& now) {
   for (int i = 0; i < 3; ++i) writeTextLine(log, " ", kSiteWriteBlankAbove);
   writeTextLine(log, "KARTUVO log file   " + logStamp(now), kSiteWriteStamp);
   writeTextLine(log, " ", kSiteWriteBlankBelow);
+  // On disk before the first move, like every name line after its move: a
+  // run broken off keeps a line for every image it moved.
+  flushText(log, kSiteFlushHeader);
 }
 
 void writeLogName(TextFile& log, const std::string& storedForm) {
   writeTextLine(log, toDisplayForm(storedForm), kSiteWriteName);
+  flushText(log, kSiteFlushName);
 }
 
 }  // namespace kartuvo

@@ -16,7 +16,7 @@ inline constexpr const char* kRenameLogPath = "knowroms.txt";
 // carry goes on into the minutes, hours and the date.
 std::string logStamp(const posix::LocalTime& now);
 // Three blank lines, "KARTUVO log file   " and the stamp, one blank line;
-// each blank line is a single blank.
+// each blank line is a single blank. Both write through to the file at once.
 void writeLogHeader(TextFile& log, const posix::LocalTime& now);
 void writeLogName(TextFile& log, const std::string& storedForm);
 

@@ -192,6 +192,12 @@ void writeTextLine(TextFile& file, const std::string& text, Site site) {
   }
 }
 
+void flushText(TextFile& file, Site site) {
+  if (!file.handle.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (file.mode == TextMode::Reading) failRun(ErrorNumber::BadFileMode, site);
+  if (int error = flushBuffer(file)) failRunErrno(error, file.path, site);
+}
+
 bool atEndOfFile(TextFile& file, Site site) {
   if (!file.handle.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
   if (file.mode != TextMode::Reading) failRun(ErrorNumber::BadFileMode, site);

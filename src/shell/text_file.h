@@ -42,6 +42,9 @@ void openTextForAppending(TextFile& file, const std::string& path, Site site);
 void closeText(TextFile& file, Site site);
 
 void writeTextLine(TextFile& file, const std::string& text, Site site);
+// Writes the lines that wait in the buffer to the file now, for a file whose
+// lines must be on disk as soon as they are written (the rename log).
+void flushText(TextFile& file, Site site);
 std::string readTextLine(TextFile& file, Site site);
 bool atEndOfFile(TextFile& file, Site site);
 

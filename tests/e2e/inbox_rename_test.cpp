@@ -3,9 +3,12 @@
 // moves that cannot be done (no know/ folder, a different file in the way).
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
@@ -360,20 +363,102 @@ TEST(RenameRoms, ALogThatCannotBeOpenedStopsBeforeAnyMove) {
   EXPECT_FALSE(c.dir.exists("know/Alpha.rom"));
 }
 
+// The header reaches the file before the first move and each name line right
+// after its move, so a log that cannot be written stops the run with the log
+// holding a line for every image moved but the one in hand.
 TEST(RenameRoms, ALogThatCannotBeWrittenIsReported) {
+  const struct {
+    const char* faults;
+    const char* site;
+    std::string screen;
+    bool header;                     // the header reached the log
+    std::vector<std::string> names;  // the name lines after it
+    std::vector<bool> moved;         // a.rom (Alpha), b.rom (Beta)
+  } cases[] = {
+      {"write@knowroms.txt#1=ENOSPC", "0306:0005", "", false, {}, {false, false}},
+      {"write@knowroms.txt#2=ENOSPC", "0306:0006", "", true, {}, {true, false}},
+      {"write@knowroms.txt#3=ENOSPC", "0306:0006", "\n", true, {"Alpha"}, {true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults);
+    Catalogue cat;
+    const std::string images[] = {cat.add("a.rom", 16384, 1, "Alpha"), cat.add("b.rom", 16384, 2, "Beta")};
+    cat.writeDatabase();
+    cat.dir.write("knowroms.txt", "Kept\r\n");
+    RunOptions options = inboxOptions();
+    options.faulty = true;
+    options.faults = c.faults;
+    TimedRun run = renameRun(cat.dir, options);
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.out, crlf(scanScreen(true, 2, 2) + c.screen) + fatalReport("Disk full", c.site));
+    std::string log = cat.dir.read("knowroms.txt");
+    std::vector<std::string> stamps = stampsIn(log);
+    ASSERT_EQ(stamps.size(), c.header ? 1u : 0u) << log;
+    EXPECT_EQ(log, "Kept\r\n" + (c.header ? logRun(stamps[0], c.names) : ""));
+    const char* inbox[] = {"inbox/a.rom", "inbox/b.rom"};
+    const char* know[] = {"know/Alpha.rom", "know/Beta.rom"};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(cat.dir.exists(know[i]), c.moved[i]) << know[i];
+      EXPECT_EQ(cat.dir.exists(inbox[i]), !c.moved[i]) << inbox[i];
+      EXPECT_EQ(cat.dir.read(c.moved[i] ? know[i] : inbox[i]), images[i]);
+    }
+  }
+}
+
+// The names of the entries of a folder.
+std::set<std::string> entriesOf(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
+
+// Ctrl+C in the middle of a long run: every image already in know/ has its
+// line in the log, and no line names an image that was not moved. Only the
+// move under way when the key came may still lack its line.
+TEST(RenameRoms, ImagesMovedBeforeABreakAreLogged) {
   Catalogue c;
-  std::string a = c.add("a.rom", 16384, 1, "Alpha");
+  constexpr unsigned kImages = 5000;
+  for (unsigned i = 0; i < kImages; ++i) {
+    char file[16], name[16];
+    std::snprintf(file, sizeof file, "g%05u.rom", i);
+    std::snprintf(name, sizeof name, "N%05u", i);
+    c.add(file, 300, i + 1, name);
+  }
   c.writeDatabase();
-  c.dir.write("knowroms.txt", "Kept\r\n");
-  RunOptions options = inboxOptions();
-  options.faulty = true;
-  options.faults = "write@knowroms.txt=ENOSPC";
-  TimedRun run = renameRun(c.dir, options);
-  EXPECT_EQ(run.result.status, 1);
-  EXPECT_EQ(run.result.out,
-            crlf(scanScreen(true, 1, 1) + moved()) + fatalReport("Disk full", "0305:0005"));
-  EXPECT_EQ(c.dir.read("knowroms.txt"), "Kept\r\n");
-  EXPECT_EQ(c.dir.read("know/Alpha.rom"), a);
+  PtySession session(c.dir, {"-RENAME"}, {{"TZ", "UTC"}});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (entriesOf(c.dir.at("know")).empty() && std::chrono::steady_clock::now() < deadline)
+    session.waitFor("\x7f never shown", 1);  // keeps the terminal drained
+  session.send("\x03");
+  EXPECT_EQ(session.waitExit(20000), 130);
+
+  std::set<std::string> moved;
+  for (const std::string& file : entriesOf(c.dir.at("know"))) moved.insert(file.substr(0, file.size() - 4));
+  ASSERT_FALSE(moved.empty());
+  // The run was really cut short: images are left in inbox/.
+  ASSERT_EQ(entriesOf(c.dir.at("inbox")).size(), kImages - moved.size());
+  ASSERT_GT(entriesOf(c.dir.at("inbox")).size(), 0u);
+
+  std::string log = c.dir.read("knowroms.txt");
+  ASSERT_EQ(stampsIn(log).size(), 1u) << log.substr(0, 200);
+  std::string header = logRun(stampsIn(log)[0], {});
+  ASSERT_EQ(log.substr(0, header.size()), header);
+  std::set<std::string> logged;
+  std::size_t at = header.size();
+  while (at < log.size()) {
+    std::size_t end = log.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line cut in two";
+    logged.insert(log.substr(at, end - at));
+    at = end + 2;
+  }
+  for (const std::string& name : logged) EXPECT_EQ(moved.count(name), 1u) << name << " logged, not moved";
+  EXPECT_GE(logged.size() + 1, moved.size()) << logged.size() << " logged, " << moved.size() << " moved";
 }
 
 TEST(RenameRoms, NamesAreHighlightedOnATerminal) {
