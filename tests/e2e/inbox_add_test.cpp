@@ -31,20 +31,29 @@ std::string jobDone(bool english) { return english ? "\nJob done\n" : "\nProceso
 
 TEST(AddRoms, NamesAnUnknownImageInBothLanguages) {
   for (bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Spanish");
     TempDir dir;
     dir.makeCatalogue(english);
     std::string image = imageBytes(16384, 1);
+    std::string known = imageBytes(8192, 2);
     putImage(dir, "game1.rom", image);
+    putImage(dir, "game2.rom", known);
+    std::string old = record(signatureOf(known), " Known~One~");
+    dir.write("system/msx.dat", old);
     RunResult run = runKartuvo(dir, {"-ADD"}, inboxOptions("Super Game (Demo)\n"));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, crlf(scanScreen(english, 0, 1) + notice(english, "GAME1") + jobDone(english) +
-                            closingSummary(english, 1)));
-    std::string database = record(signatureOf(image), "Super_Game__Demo_");
-    ASSERT_EQ(database.size(), 112u);
-    auto expected = catalogueFiles(english, database, listingText({{"GAME1", "game1.rom", 16384}}),
-                                   imageList({"GAME1"}));
+    // A known image shows its stored name as it is, leading blank and "~" included.
+    std::string found = english ? " Known~One~ found ...\n" : " Known~One~ encontrada ...\n";
+    EXPECT_EQ(run.out, crlf(scanScreen(english, 1, 2) + notice(english, "GAME1") + found + jobDone(english) +
+                            closingSummary(english, 2)));
+    std::string database = old + record(signatureOf(image), "Super_Game__Demo_");
+    ASSERT_EQ(database.size(), 224u);
+    auto expected = catalogueFiles(english, database,
+                                   listingText({{"GAME1", "game1.rom", 16384}, {"GAME2", "game2.rom", 8192}}),
+                                   imageList({"GAME1", "GAME2"}));
     expected["inbox/"] = "";
     expected["inbox/game1.rom"] = image;
+    expected["inbox/game2.rom"] = known;
     EXPECT_EQ(dir.snapshot(), expected);
   }
 }

@@ -2,6 +2,7 @@
 // the image list it leaves in system/, and the end when there is no image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ TEST(InboxScan, ImageListHoldsTheShortNamesInListingOrder) {
 // Dots go on the line under the 80-column rule: " Ok" follows the last dot
 // while it fits in the row, and starts the next row when it does not.
 TEST(InboxScan, ProgressDotsFollowTheRowRule) {
-  for (unsigned count : {77u, 78u, 80u, 81u}) {
+  for (unsigned count : {77u, 78u, 79u, 80u, 81u, 160u, 161u}) {
     SCOPED_TRACE(count);
     TempDir dir;
     dir.makeCatalogue(true);
@@ -108,8 +109,14 @@ TEST(InboxScan, ProgressDotsFollowTheRowRule) {
       putImage(dir, name, "");
     }
     RunResult run = runKartuvo(dir, {"-ADD"}, inboxOptions("!q\n"));
-    std::string dots = count <= 80 ? std::string(count, '.') : std::string(80, '.') + "\n.";
-    std::string ok = count == 78 || count == 80 ? "\n Ok\n" : " Ok\n";
+    // Full rows of 80 dots; the last row holds the rest.
+    std::string dots;
+    for (unsigned done = 0; done < count; done += 80) {
+      if (done > 0) dots += "\n";
+      dots += std::string(std::min(80u, count - done), '.');
+    }
+    unsigned lastRow = (count - 1) % 80 + 1;
+    std::string ok = lastRow + 3 <= 80 ? " Ok\n" : "\n Ok\n";
     EXPECT_EQ(run.out, crlf("Opening database ...\nROMS on database: 0 \nScanning INBOX folder ...\n"
                             "Making database with ROMS to analitze\n" +
                             dots + ok + "Found " + std::to_string(count) +
