@@ -422,43 +422,51 @@ std::set<std::string> entriesOf(const std::string& folder) {
 // line in the log, and no line names an image that was not moved. Only the
 // move under way when the key came may still lack its line.
 TEST(RenameRoms, ImagesMovedBeforeABreakAreLogged) {
-  Catalogue c;
   constexpr unsigned kImages = 5000;
-  for (unsigned i = 0; i < kImages; ++i) {
-    char file[16], name[16];
-    std::snprintf(file, sizeof file, "g%05u.rom", i);
-    std::snprintf(name, sizeof name, "N%05u", i);
-    c.add(file, 300, i + 1, name);
-  }
-  c.writeDatabase();
-  PtySession session(c.dir, {"-RENAME"}, {{"TZ", "UTC"}});
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (entriesOf(c.dir.at("know")).empty() && std::chrono::steady_clock::now() < deadline)
-    session.waitFor("\x7f never shown", 1);  // keeps the terminal drained
-  session.send("\x03");
-  EXPECT_EQ(session.waitExit(20000), 130);
+  // The key goes in once the first image is in know/; should the whole run be
+  // over by then (a machine under load), it is tried again.
+  for (int attempt = 1;; ++attempt) {
+    ASSERT_LE(attempt, 3) << "the run could not be broken off before its end";
+    Catalogue c;
+    for (unsigned i = 0; i < kImages; ++i) {
+      char file[16], name[16];
+      std::snprintf(file, sizeof file, "g%05u.rom", i);
+      std::snprintf(name, sizeof name, "N%05u", i);
+      c.add(file, 300, i + 1, name);
+    }
+    c.writeDatabase();
+    PtySession session(c.dir, {"-RENAME"}, {{"TZ", "UTC"}});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (entriesOf(c.dir.at("know")).empty() && std::chrono::steady_clock::now() < deadline)
+      session.waitFor("\x7f never shown", 1);  // keeps the terminal drained
+    session.send("\x03");
+    int status = session.waitExit(20000);
+    std::size_t left = entriesOf(c.dir.at("inbox")).size();
+    if (status == 0 && left == 0) continue;
+    EXPECT_EQ(status, 130);
 
-  std::set<std::string> moved;
-  for (const std::string& file : entriesOf(c.dir.at("know"))) moved.insert(file.substr(0, file.size() - 4));
-  ASSERT_FALSE(moved.empty());
-  // The run was really cut short: images are left in inbox/.
-  ASSERT_EQ(entriesOf(c.dir.at("inbox")).size(), kImages - moved.size());
-  ASSERT_GT(entriesOf(c.dir.at("inbox")).size(), 0u);
+    std::set<std::string> moved;
+    for (const std::string& file : entriesOf(c.dir.at("know"))) moved.insert(file.substr(0, file.size() - 4));
+    ASSERT_FALSE(moved.empty());
+    ASSERT_GT(left, 0u);
+    ASSERT_EQ(left, kImages - moved.size());
 
-  std::string log = c.dir.read("knowroms.txt");
-  ASSERT_EQ(stampsIn(log).size(), 1u) << log.substr(0, 200);
-  std::string header = logRun(stampsIn(log)[0], {});
-  ASSERT_EQ(log.substr(0, header.size()), header);
-  std::set<std::string> logged;
-  std::size_t at = header.size();
-  while (at < log.size()) {
-    std::size_t end = log.find("\r\n", at);
-    ASSERT_NE(end, std::string::npos) << "a line cut in two";
-    logged.insert(log.substr(at, end - at));
-    at = end + 2;
+    std::string log = c.dir.read("knowroms.txt");
+    ASSERT_EQ(stampsIn(log).size(), 1u) << log.substr(0, 200);
+    std::string header = logRun(stampsIn(log)[0], {});
+    ASSERT_EQ(log.substr(0, header.size()), header);
+    std::set<std::string> logged;
+    std::size_t at = header.size();
+    while (at < log.size()) {
+      std::size_t end = log.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << "a line cut in two";
+      logged.insert(log.substr(at, end - at));
+      at = end + 2;
+    }
+    for (const std::string& name : logged) EXPECT_EQ(moved.count(name), 1u) << name << " logged, not moved";
+    EXPECT_GE(logged.size() + 1, moved.size()) << logged.size() << " logged, " << moved.size() << " moved";
+    return;
   }
-  for (const std::string& name : logged) EXPECT_EQ(moved.count(name), 1u) << name << " logged, not moved";
-  EXPECT_GE(logged.size() + 1, moved.size()) << logged.size() << " logged, " << moved.size() << " moved";
 }
 
 TEST(RenameRoms, NamesAreHighlightedOnATerminal) {
