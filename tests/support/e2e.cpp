@@ -129,6 +129,18 @@ std::vector<char*> argumentVector(const std::string& program, const std::vector<
   return argv;
 }
 
+// A program started at a terminal from an interactive shell gets Ctrl+C and
+// Ctrl+\ at their defaults, even when the tests themselves run as a
+// background job (which has both ignored); other ignored signals are kept,
+// so a test can still start the program the way nohup does.
+void terminalSignalsAtTheirDefaults() {
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGQUIT, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 }  // namespace
 
 RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, const RunOptions& options) {
@@ -187,6 +199,7 @@ PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args,
     ::unsetenv("NO_COLOR");
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("TERM", "xterm", 1);
+    terminalSignalsAtTheirDefaults();
     applyEnvironment(env);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
