@@ -29,7 +29,10 @@ void restoreAndReraise(int signalNumber) {
   ::raise(signalNumber);
 }
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+// Every signal whose default action ends the process.
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGABRT,   SIGSEGV, SIGBUS,
+                                 SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,  SIGALRM,   SIGUSR1, SIGUSR2,
+                                 SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM};
 
 }  // namespace
 

@@ -585,7 +585,8 @@ TEST(LineEditor, TerminalSettingsAreRestoredOnEveryWayOut) {
     EXPECT_EQ(edit.finish(), 0);
     EXPECT_EQ(edit.session->terminalSettings(), fresh) << "after Enter";
   }
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  // Every signal whose default ends the program, not only the usual four.
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ, SIGILL}) {
     EditAtTerminal edit;
     ASSERT_TRUE(edit.atRenamePrompt());
     edit.session->send("ab");
