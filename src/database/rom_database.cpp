@@ -7,13 +7,20 @@ namespace kartuvo {
 
 namespace {
 
+// An operation the opening did not allow: the report tells why the opening
+// fell back, a read-only file or a read-only file system.
+[[noreturn]] void failRunRefused(const RomDatabase& db, Site site) {
+  if (db.refusal == EROFS) failRun(ErrorNumber::PermissionDenied, site);
+  failRun(ErrorNumber::PathFileAccessError, site);
+}
+
 // Reads `size` bytes at a 1-based position; what the file does not hold is
 // zero bytes.
 void readFixed(const RomDatabase& db, std::int64_t position, unsigned char* out, std::size_t size,
                Site site) {
   if (position < 1) failRun(ErrorNumber::BadRecordNumber, site);
   if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
-  if (db.access == posix::Access::WriteOnly) failRun(ErrorNumber::PathFileAccessError, site);
+  if (db.access == posix::Access::WriteOnly) failRunRefused(db, site);
   std::size_t got = 0;
   if (int error = posix::readAt(db.file, static_cast<std::uint64_t>(position - 1), out, size, got))
     failRunErrno(error, db.path, site);
@@ -24,7 +31,7 @@ void writeFixed(const RomDatabase& db, std::int64_t position, const void* bytes,
                 Site site) {
   if (position < 1) failRun(ErrorNumber::BadRecordNumber, site);
   if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
-  if (db.access == posix::Access::ReadOnly) failRun(ErrorNumber::PathFileAccessError, site);
+  if (db.access == posix::Access::ReadOnly) failRunRefused(db, site);
   if (int error = posix::writeAt(db.file, static_cast<std::uint64_t>(position - 1), bytes, size))
     failRunErrno(error, db.path, site);
 }
@@ -47,6 +54,7 @@ DatabaseRecord unpackRecord(const unsigned char* bytes) {
 
 void open(RomDatabase& db, const std::string& path, Site site) {
   db.path = path;
+  db.refusal = 0;
   posix::OpenRequest request;
   request.create = true;
   const posix::Access tries[] = {posix::Access::ReadWrite, posix::Access::WriteOnly,
@@ -60,6 +68,7 @@ void open(RomDatabase& db, const std::string& path, Site site) {
       return;
     }
     if (!refusedAccess(error)) break;
+    if (db.refusal == 0) db.refusal = error;
   }
   failRunErrno(error, path, site);
 }
@@ -70,6 +79,7 @@ void openForReading(RomDatabase& db, const std::string& path, Site site) {
   request.access = posix::Access::ReadOnly;
   if (int error = posix::openFile(path, request, db.file)) failRunErrno(error, path, site);
   db.access = posix::Access::ReadOnly;
+  db.refusal = 0;
 }
 
 std::uint32_t length(const RomDatabase& db, Site site) {
@@ -118,7 +128,7 @@ void writeNameFieldAt(const RomDatabase& db, std::int64_t position, const NameFi
 void appendRecord(const RomDatabase& db, const SignatureBytes& signature, const NameField& name,
                   Site site) {
   if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
-  if (db.access == posix::Access::ReadOnly) failRun(ErrorNumber::PathFileAccessError, site);
+  if (db.access == posix::Access::ReadOnly) failRunRefused(db, site);
   std::uint64_t oldLength = 0;
   if (int error = posix::fileLength(db.file, oldLength)) failRunErrno(error, db.path, site);
   // On the 112-byte grid: a trailing partial record is overwritten.
@@ -140,7 +150,7 @@ std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kRecordSize);
   std::vector<DatabaseRecord> records;
   if (count == 0) return records;
-  if (db.access == posix::Access::WriteOnly) failRun(ErrorNumber::PathFileAccessError, site);
+  if (db.access == posix::Access::WriteOnly) failRunRefused(db, site);
   std::size_t got = 0;
   if (int error = posix::readAt(db.file, 0, bytes.data(), bytes.size(), got))
     failRunErrno(error, db.path, site);

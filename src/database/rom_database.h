@@ -35,6 +35,7 @@ struct RomDatabase {
   posix::FileHandle file;
   std::string path;
   posix::Access access = posix::Access::ReadWrite;  // what the opening got
+  int refusal = 0;  // the errno that made the opening fall back, for the report
 };
 
 // Record n starts at 112 n - 111; its name field at 112 n - 47.
@@ -43,7 +44,8 @@ constexpr std::uint32_t namePosition(std::uint32_t n) { return kRecordSize * n -
 
 // Opens for reading and writing, creating a missing file; a file that refuses
 // that is opened for writing only, then for reading only, and the first
-// operation it cannot do fails with "Path/File access error".
+// operation it cannot do fails with "Path/File access error" ("Permission
+// denied" on a read-only file system).
 void open(RomDatabase& db, const std::string& path, Site site);
 // Opens an existing database for reading only (a missing one is "File not found").
 void openForReading(RomDatabase& db, const std::string& path, Site site);

@@ -1,6 +1,7 @@
 #include "database/rom_database.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/e2e.h"
 
@@ -101,15 +102,101 @@ TEST(RomDatabase, ReadAllRecordsMatchesRecordByRecord) {
   close(db, kSite);
 }
 
+// The fatal error report goes to standard output; the death tests read it
+// on standard error, where the test framework looks.
+void reportOnStandardError() { ::dup2(2, 1); }
+
 TEST(RomDatabaseDeathTest, PositionBelowOneIsABadRecordNumber) {
   testing::InTempFolder here;
+  here.dir.write("msx.dat", std::string(112, 'x'));
+  for (std::int64_t position : {0, -1, -112}) {
+    EXPECT_EXIT(
+        {
+          reportOnStandardError();
+          RomDatabase db;
+          open(db, "msx.dat", kSite);
+          readNameAt(db, position, kSite);
+        },
+        ::testing::ExitedWithCode(1), "Bad record number in module KARTUVO  at address FFFF:0002")
+        << position;
+    EXPECT_EXIT(
+        {
+          reportOnStandardError();
+          RomDatabase db;
+          open(db, "msx.dat", kSite);
+          writeNameAt(db, position, "x", kSite);
+        },
+        ::testing::ExitedWithCode(1), "Bad record number in module KARTUVO  at address FFFF:0002")
+        << position;
+  }
+  EXPECT_EQ(here.dir.read("msx.dat"), std::string(112, 'x'));
+}
+
+// A database the opening cannot write falls back to reading only: counting
+// and reading work, and the first write is refused with the text of what
+// refused the opening (a read-only file, or a read-only file system).
+TEST(RomDatabaseDeathTest, ReadOnlyDatabaseFailsAtTheFirstWrite) {
+  const struct {
+    const char* faults;
+    const char* report;
+  } cases[] = {
+      {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", "Path/File access error"},
+      {"open:rw@msx.dat=EPERM,open:w@msx.dat=EPERM", "Path/File access error"},
+      {"open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    testing::InTempFolder here;
+    std::string bytes = std::string(64, 's') + std::string(48, 'n');
+    here.dir.write("msx.dat", bytes + bytes);
+    std::vector<posix::FaultRule> rules;
+    ASSERT_TRUE(posix::parseFaultPlan(c.faults, rules));
+    posix::setFaultPlan(rules);
+    RomDatabase db;
+    open(db, "msx.dat", kSite);
+    EXPECT_EQ(recordCount(db, kSite), 2u) << c.faults;
+    EXPECT_EQ(readAllRecords(db, kSite).size(), 2u) << c.faults;
+    EXPECT_EQ(readNameAt(db, namePosition(2), kSite)[0], 'n') << c.faults;
+    std::string report = std::string(c.report) + " in module KARTUVO  at address FFFF:0002";
+    EXPECT_EXIT(
+        {
+          reportOnStandardError();
+          writeNameAt(db, namePosition(1), "New", kSite);
+        },
+        ::testing::ExitedWithCode(1), report)
+        << c.faults;
+    EXPECT_EXIT(
+        {
+          reportOnStandardError();
+          SignatureBytes signature{};
+          appendRecord(db, signature, toNameField("New"), kSite);
+        },
+        ::testing::ExitedWithCode(1), report)
+        << c.faults;
+    close(db, kSite);
+    posix::setFaultPlan({});
+    EXPECT_EQ(here.dir.read("msx.dat"), bytes + bytes) << c.faults;
+  }
+}
+
+// A database that opens for writing only (no read permission) counts its
+// records, and the first read is refused.
+TEST(RomDatabaseDeathTest, WriteOnlyDatabaseFailsAtTheFirstRead) {
+  testing::InTempFolder here;
+  here.dir.write("msx.dat", std::string(224, 'w'));
+  std::vector<posix::FaultRule> rules;
+  ASSERT_TRUE(posix::parseFaultPlan("open:rw@msx.dat=EACCES", rules));
+  posix::setFaultPlan(rules);
+  RomDatabase db;
+  open(db, "msx.dat", kSite);
+  EXPECT_EQ(recordCount(db, kSite), 2u);
   EXPECT_EXIT(
       {
-        RomDatabase db;
-        open(db, "msx.dat", kSite);
-        readNameAt(db, 0, kSite);
+        reportOnStandardError();
+        readRecord(db, 1, kSite);
       },
-      ::testing::ExitedWithCode(1), "");
+      ::testing::ExitedWithCode(1), "Path/File access error in module KARTUVO  at address FFFF:0002");
+  close(db, kSite);
+  posix::setFaultPlan({});
 }
 
 }  // namespace
