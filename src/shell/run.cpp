@@ -54,7 +54,9 @@ int runProgram(const std::string& commandTail) {
 
   printClosingSummary(run);
   screen.flush();
-  return 0;
+  // Output that never arrived is a failure, though the run went on so that
+  // no file was left halfway.
+  return screen.broken ? 1 : 0;
 }
 
 }  // namespace kartuvo

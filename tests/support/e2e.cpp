@@ -160,6 +160,12 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     int in = ::open(inputPath.c_str(), O_RDONLY);
     ::dup2(in, 0);
     ::dup2(outPipe[1], 1);
+    if (!options.outputFile.empty()) {
+      int out = ::open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) ::_exit(124);
+      ::dup2(out, 1);
+      ::close(out);
+    }
     ::close(outPipe[0]);
     ::close(outPipe[1]);
     ::close(in);

@@ -48,6 +48,8 @@ struct RunOptions {
   bool faulty = false;                    // run the build with KARTUVO_FAULTS
   std::string faults;                     // the fault plan, when faulty
   bool asNobody = false;                  // drop to uid/gid 65534 first (needs root)
+  std::string outputFile;                 // standard output into this file, not captured
+                                          // ("/dev/full": an output that takes nothing)
 };
 
 // Runs the program in `dir` with the arguments; standard input from a pipe,
