@@ -108,7 +108,8 @@ RawMode::RawMode() {
     if (previousActions[signalNumber].sa_handler == SIG_IGN)
       ::sigaction(signalNumber, &previousActions[signalNumber], nullptr);
   }
-  if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+  // Keys typed ahead stay queued for the prompt that reads them.
+  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
     terminalSaved = 0;
     return;
   }
@@ -117,7 +118,7 @@ RawMode::RawMode() {
 
 RawMode::~RawMode() {
   if (!terminalSaved) return;
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminal);
   terminalSaved = 0;
   for (int signalNumber : kFatalSignals) ::sigaction(signalNumber, &previousActions[signalNumber], nullptr);
 }

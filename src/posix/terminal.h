@@ -27,7 +27,7 @@ long readStandardInput(char* buffer, std::size_t size);
 
 // Puts the keyboard terminal (standard input) into raw mode for as long as
 // the object lives; the terminal is restored on every way out, a fatal signal
-// included.
+// included. Keys typed ahead are kept for the next reader in both switches.
 struct RawMode {
   RawMode();
   ~RawMode();

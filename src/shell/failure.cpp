@@ -36,6 +36,9 @@ std::vector<OpenFileEntry>& openFiles() {
       posix::discardTypeAhead();
       unsigned char key;
       posix::readKeyByte(key, -1);
+      // The rest of a key that sends several bytes must not reach the shell.
+      posix::sleepMilliseconds(50);
+      posix::discardTypeAhead();
     }
     screen.endLine();
   }

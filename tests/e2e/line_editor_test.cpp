@@ -424,6 +424,25 @@ TEST(LineEditor, EachInputStartsOverwriting) {
   EXPECT_EQ(edit.storedName(), nameField("Xbc"));
 }
 
+// Keys typed ahead (a pasted answer, a fast typist) wait for the prompt that
+// reads them: the answers to both prompts sent at once, and keys sent while
+// the program is still busy before its first prompt.
+TEST(LineEditor, KeysTypedAheadReachTheNextPrompt) {
+  {
+    EditAtTerminal edit;
+    ASSERT_TRUE(edit.atSearchPrompt());
+    edit.session->send("old\rNew\r");
+    EXPECT_EQ(edit.finish(), 0);
+    EXPECT_EQ(edit.storedName(), nameField("New"));
+  }
+  {
+    EditAtTerminal edit;
+    edit.session->send("old\rNew" + kLeft + "X\r");  // before the program has printed anything
+    EXPECT_EQ(edit.finish(), 0);
+    EXPECT_EQ(edit.storedName(), nameField("NeX"));
+  }
+}
+
 // The line holds 255 characters; the 256th rings and changes nothing, in
 // both ways of typing. The line runs over four rows and is redrawn in place.
 TEST(LineEditor, TheLineStopsAt255CharactersAndWrapsPastColumn80) {
