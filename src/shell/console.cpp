@@ -15,6 +15,7 @@ namespace {
 
 constexpr Site kSiteMoveCursor{0x0102, 0x0001};
 constexpr std::size_t kFlushThreshold = 1 << 16;
+constexpr std::int64_t kTerminalFlushMs = 50;
 
 // DOS colour numbers to ANSI: the two palettes list red and blue the other way.
 constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -33,6 +34,7 @@ Console& console() {
     c.terminal = posix::standardOutputIsTerminal();
     c.utf8 = c.terminal && posix::localeIsUtf8();
     c.colours = c.terminal && !posix::coloursDisabled();
+    c.watched = c.terminal;
     return c;
   }();
   return instance;
@@ -87,7 +89,18 @@ void Console::emit(std::string_view text) {
     pending.append(text.data(), text.size());
     column += static_cast<int>(text.size());
   }
-  if (pending.size() >= kFlushThreshold) flush();
+  settle(false);
+}
+
+// A person watching a terminal sees each line when it ends, and the
+// progress within a line at least every few hundredths of a second; a
+// redirected output is written in large blocks.
+void Console::settle(bool lineEnded) {
+  if (watched) {
+    if (lineEnded || posix::monotonicMilliseconds() - lastFlushMs >= kTerminalFlushMs) flush();
+  } else if (pending.size() >= kFlushThreshold) {
+    flush();
+  }
 }
 
 void Console::printText(std::string_view text) {
@@ -102,7 +115,7 @@ void Console::endLine() {
   pending += "\r\n";
   column = 1;
   if (row < kScreenRows - 1) ++row;
-  if (pending.size() >= kFlushThreshold) flush();
+  settle(true);
 }
 
 void Console::printLine(std::string_view text) {
@@ -130,6 +143,7 @@ void Console::writeControl(std::string_view sequence) {
 }
 
 void Console::flush() {
+  if (watched) lastFlushMs = posix::monotonicMilliseconds();
   if (pending.empty()) return;
   if (!broken && !posix::writeStandardOutput(pending.data(), pending.size())) broken = true;
   pending.clear();

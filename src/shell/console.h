@@ -27,6 +27,8 @@ struct Console {
   int colour = kNormalColour;
   std::string pending;    // bytes not yet written to standard output
   bool broken = false;    // standard output went away; stop writing
+  bool watched = false;          // a person watches: write at each line end and every 50 ms
+  std::int64_t lastFlushMs = 0;  // when pending was last written, for `watched`
 
   void setTextMode();
   void setScreenColours(int foreground, int background, int border);
@@ -49,6 +51,8 @@ struct Console {
 
   // Internal: emits printable bytes and keeps the cursor column.
   void emit(std::string_view text);
+  // Internal: writes what waits when it is time to (see console.cpp).
+  void settle(bool lineEnded);
 };
 
 // The one console of the process, set up on first use from the streams.

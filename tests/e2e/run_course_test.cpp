@@ -1,6 +1,7 @@
 // The course of a run: the closing summary and its count, the language file
 // rules, the failures of the language step and the fatal error report.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +215,22 @@ TEST(Terminal, ColoursClearingAndUtf8ReachOnlyATerminal) {
   EXPECT_EQ(redirected.out.find('\x1b'), std::string::npos);
   EXPECT_NE(redirected.out.find("Espa\xA4ol"), std::string::npos);
   EXPECT_EQ(redirected.out.find("\xC3\xB1"), std::string::npos);
+}
+
+// At a terminal each printed line reaches the screen when it ends, not only
+// when the run is over: here the run is held at the opening of list.txt (a
+// named pipe with no reader yet) while the first line must already show.
+TEST(Terminal, PrintedLinesReachTheScreenAsTheRunGoesOn) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  ASSERT_EQ(::mkfifo(dir.at("list.txt").c_str(), 0644), 0);
+  PtySession session(dir, {"-LIST"});
+  EXPECT_TRUE(session.waitFor("Making ROMS database list\r", 2000)) << lf(session.screen);
+  int reader = ::open(dir.at("list.txt").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(session.waitExit(), 0);
+  ::close(reader);
+  EXPECT_EQ(dir.read("list.txt"), "");
 }
 
 TEST(Terminal, FatalReportWaitsForAKeyOnlyAtTheTerminal) {
