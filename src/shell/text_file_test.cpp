@@ -1,6 +1,7 @@
 #include "shell/text_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -89,29 +90,86 @@ TEST(TextFile, ReplacedFileKeepsItsOldBytesUntilClosed) {
   EXPECT_FALSE(here.dir.exists("list.txt.kartuvo-new"));
 }
 
-TEST(TextFileDeathTest, RefusesASecondOpeningForWriting) {
+// The fatal error report goes to standard output; the death tests read it
+// on standard error, where the test framework looks.
+void reportOnStandardError() { ::dup2(2, 1); }
+
+TEST(TextFileDeathTest, RefusesASecondOpeningForWritingOrAppending) {
   testing::InTempFolder here;
   here.dir.write("a.txt", "x\r\n");
+  const char* kAlreadyOpen = "File already open in module KARTUVO  at address FFFF:0001";
   EXPECT_EXIT(
       {
+        reportOnStandardError();
         TextFile reader;
         openTextForReading(reader, "a.txt", kSite);
         TextFile writer;
         openTextForWriting(writer, "a.txt", kSite);
       },
-      ::testing::ExitedWithCode(1), "");
+      ::testing::ExitedWithCode(1), kAlreadyOpen);
+  EXPECT_EXIT(
+      {
+        reportOnStandardError();
+        TextFile first;
+        openTextForAppending(first, "a.txt", kSite);
+        TextFile second;
+        openTextForAppending(second, "a.txt", kSite);
+      },
+      ::testing::ExitedWithCode(1), kAlreadyOpen);
+  EXPECT_EXIT(
+      {
+        reportOnStandardError();
+        TextFile first;
+        openTextForWriting(first, "new.txt", kSite);  // created by the opening
+        TextFile second;
+        openTextForAppending(second, "new.txt", kSite);
+      },
+      ::testing::ExitedWithCode(1), kAlreadyOpen);
+  EXPECT_EQ(here.dir.read("a.txt"), "x\r\n");
+  // Reading a file twice, and writing it again once it is closed, are fine.
+  TextFile one, two;
+  openTextForReading(one, "a.txt", kSite);
+  openTextForReading(two, "a.txt", kSite);
+  closeText(one, kSite);
+  closeText(two, kSite);
+  TextFile again;
+  openTextForWriting(again, "a.txt", kSite);
+  writeTextLine(again, "y", kSite);
+  closeText(again, kSite);
+  EXPECT_EQ(here.dir.read("a.txt"), "y\r\n");
 }
 
 TEST(TextFileDeathTest, ReadingPastTheEndFails) {
+  for (const char* bytes : {"", "\x1A" "text\r\n"}) {
+    testing::InTempFolder here;
+    here.dir.write("t.txt", bytes);
+    EXPECT_EXIT(
+        {
+          reportOnStandardError();
+          TextFile file;
+          openTextForReading(file, "t.txt", kSite);
+          readTextLine(file, kSite);
+        },
+        ::testing::ExitedWithCode(1), "Input past end of file in module KARTUVO  at address FFFF:0001");
+  }
   testing::InTempFolder here;
-  here.dir.write("empty.txt", "");
+  here.dir.write("t.txt", "last");
   EXPECT_EXIT(
       {
+        reportOnStandardError();
         TextFile file;
-        openTextForReading(file, "empty.txt", kSite);
+        openTextForReading(file, "t.txt", kSite);
+        readTextLine(file, kSite);
         readTextLine(file, kSite);
       },
-      ::testing::ExitedWithCode(1), "");
+      ::testing::ExitedWithCode(1), "Input past end of file in module KARTUVO  at address FFFF:0001");
+  EXPECT_EXIT(
+      {
+        reportOnStandardError();
+        TextFile file;
+        openTextForReading(file, "missing.txt", kSite);
+      },
+      ::testing::ExitedWithCode(1), "File not found in module KARTUVO  at address FFFF:0001");
 }
 
 }  // namespace
