@@ -121,6 +121,11 @@ TEST(ConsoleTerminal, ControlBytesOfATextAreShownNotObeyed) {
   plain.terminal = true;
   plain.printText("A\x1b[2JB");
   EXPECT_EQ(plain.pending, "A?[2JB");
+  // Without UTF-8 the bytes 0x80 to 0x9F are the terminal's 8-bit control
+  // codes (0x9B starts a sequence); they too are shown, not obeyed.
+  plain.pending.clear();
+  plain.printText("\x80\x9B" "2J\x9F\xA0\xA4\xFF");
+  EXPECT_EQ(plain.pending, "??2J?\xA0\xA4\xFF");
 
   Console redirected;
   redirected.printText("A\x1b[2JB");  // a file gets the catalogue's bytes as they are

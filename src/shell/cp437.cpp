@@ -61,7 +61,8 @@ std::string cp437ForTerminal(std::string_view text, bool utf8) {
   std::string out(text);
   for (char& c : out) {
     unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
+    // 0x80 to 0x9F are the 8-bit control codes of such a terminal.
+    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F)) c = '?';
   }
   return out;
 }

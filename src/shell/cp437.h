@@ -13,7 +13,8 @@ namespace kartuvo {
 // and signs.
 std::string cp437ToUtf8(std::string_view text);
 // Text for a terminal: UTF-8 as above, or the bytes themselves with every
-// control byte shown as "?" when the terminal does not speak UTF-8.
+// control byte (0x80 to 0x9F included, the 8-bit controls) shown as "?" when
+// the terminal does not speak UTF-8.
 std::string cp437ForTerminal(std::string_view text, bool utf8);
 // The code page 437 byte of a Unicode character, or -1 when it has none.
 // Characters below 0x80 map to themselves.

@@ -272,8 +272,7 @@ struct LineView {
 
   void sendText(std::string_view text) {
     if (onConsole) screen.writeToScreen(text);
-    else if (utf8) screen.writeControl(cp437ToUtf8(text));
-    else screen.writeControl(text);
+    else screen.writeControl(cp437ForTerminal(text, utf8));
   }
 
   void moveToRowColumn(int toRow, int toColumn) {
