@@ -76,6 +76,28 @@ TEST(LanguageFile, OnlyAnExactFirstLineEnglishGivesEnglish) {
   }
 }
 
+// A catalogue copied from a FAT disk: names in upper case are found, an
+// existing file keeps its name when it is rewritten, and a file the run
+// creates gets the lower-case name.
+TEST(LanguageFile, UpperCaseNamesOfAFatDisk) {
+  TempDir dir;
+  dir.makeFolder("SYSTEM");
+  dir.write("SYSTEM/LANG.DAT", "ENGLISH\r\n");
+  dir.write("SYSTEM/MSX.DAT", std::string(336, 'm'));
+  EXPECT_EQ(runKartuvo(dir, {"-?"}).out, englishHelp() + closingSummary("ROMS on database: 3 "));
+  RunResult spanish = runKartuvo(dir, {"-SPANISH"});
+  EXPECT_EQ(spanish.status, 0);
+  EXPECT_EQ(dir.snapshot(), (std::map<std::string, std::string>{{"SYSTEM/", ""},
+                                                               {"SYSTEM/LANG.DAT", "SPANISH\r\n"},
+                                                               {"SYSTEM/MSX.DAT", std::string(336, 'm')}}));
+  TempDir fresh;
+  fresh.makeFolder("System");
+  EXPECT_EQ(runKartuvo(fresh, {"-ENGLISH"}).status, 0);
+  EXPECT_EQ(fresh.snapshot(),
+            (std::map<std::string, std::string>{
+                {"System/", ""}, {"System/lang.dat", "ENGLISH\r\n"}, {"System/msx.dat", ""}}));
+}
+
 TEST(LanguageFile, EnglishReplacesWhatTheFileHeld) {
   TempDir dir;
   dir.makeFolder("system");
