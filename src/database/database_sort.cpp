@@ -129,7 +129,7 @@ void runDatabaseSort(const RunState& run) {
   // anything is made.
   RomDatabase db;
   open(db, kDatabasePath, kSiteOpenDatabase);
-  if (db.access != posix::Access::ReadWrite) failRun(ErrorNumber::PathFileAccessError, kSiteDatabaseReadOnly);
+  if (db.access != posix::Access::ReadWrite) failRunRefused(db, kSiteDatabaseReadOnly);
   const std::vector<unsigned char> file = readDatabase(db);
   close(db, kSiteCloseDatabase);
   const auto count = static_cast<std::uint32_t>(file.size() / kRecordSize);

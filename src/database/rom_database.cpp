@@ -5,14 +5,12 @@
 
 namespace kartuvo {
 
-namespace {
-
-// An operation the opening did not allow: the report tells why the opening
-// fell back, a read-only file or a read-only file system.
-[[noreturn]] void failRunRefused(const RomDatabase& db, Site site) {
+void failRunRefused(const RomDatabase& db, Site site) {
   if (db.refusal == EROFS) failRun(ErrorNumber::PermissionDenied, site);
   failRun(ErrorNumber::PathFileAccessError, site);
 }
+
+namespace {
 
 // Reads `size` bytes at a 1-based position; what the file does not hold is
 // zero bytes.

@@ -61,6 +61,9 @@ void writeNameFieldAt(const RomDatabase& db, std::int64_t position, const NameFi
 // fails leaves the file at its old length.
 void appendRecord(const RomDatabase& db, const SignatureBytes& signature, const NameField& name, Site site);
 void close(RomDatabase& db, Site site);
+// Ends the run for an operation the opening did not allow: "Permission
+// denied" on a read-only file system, "Path/File access error" otherwise.
+[[noreturn]] void failRunRefused(const RomDatabase& db, Site site);
 
 // All whole records, in file order, in one read.
 std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site);

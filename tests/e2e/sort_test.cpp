@@ -262,6 +262,7 @@ TEST(DatabaseSort, FailuresLeaveTheDatabaseAsItWas) {
     std::string out;
   } cases[] = {
       {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", kTitle + fatalReport("Path/File access error", "0203:0002")},
+      {"open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", kTitle + fatalReport("Permission denied", "0203:0002")},
       {"read@msx.dat=EIO", kTitle + fatalReport("Device I/O error", "0203:0004")},
       {"open@msx.da0=ENOSPC", kTitle + fatalReport("Disk full", "0203:0007")},
       {"write@msx.da0=ENOSPC", lines + fatalReport("Disk full", "0203:0008")},
