@@ -18,24 +18,10 @@ namespace kartuvo::posix {
 namespace {
 
 using kartuvo::testing::TempDir;
-
-// Seconds since the epoch of a local date and time.
-std::int64_t localMoment(int year, int month, int day, int hour, int minute) {
-  struct tm local = {};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&local));
-}
+using kartuvo::testing::localMoment;
 
 void setModified(const std::string& path, std::int64_t seconds) {
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+  ASSERT_TRUE(kartuvo::testing::setModified(path, seconds)) << path;
 }
 
 unsigned modeOf(const std::string& path) {

@@ -17,17 +17,6 @@ namespace {
 
 using testing::TempDir;
 
-std::int64_t localMoment(int year, int month, int day, int hour, int minute) {
-  struct tm local = {};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&local));
-}
-
 // Runs in a fresh folder as the current directory, as the program does.
 struct Interpreter : ::testing::Test {
   TempDir dir;
@@ -44,10 +33,7 @@ struct Interpreter : ::testing::Test {
   void TearDown() override { ASSERT_EQ(::chdir(previous.c_str()), 0); }
 
   void stamp(const std::string& relative) {
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(localMoment(2000, 12, 11, 21, 5));
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ASSERT_EQ(::utimensat(AT_FDCWD, relative.c_str(), times, 0), 0) << relative;
+    ASSERT_TRUE(testing::setModified(relative, testing::localMoment(2000, 12, 11, 21, 5))) << relative;
   }
   void listInbox() {
     CommandOutcome outcome = runCommandLine("dir inbox\\*.rom >system\\temp.txt");

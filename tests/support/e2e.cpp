@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -306,6 +307,24 @@ std::string databaseBytes(const std::vector<std::string>& fields) {
   std::string bytes;
   for (std::size_t i = 0; i < fields.size(); ++i) bytes += recordBytes(static_cast<int>(i) + 1, fields[i]);
   return bytes;
+}
+
+std::int64_t localMoment(int year, int month, int day, int hour, int minute) {
+  struct tm local = {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+bool setModified(const std::string& path, std::int64_t seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::string lf(const std::string& text) {

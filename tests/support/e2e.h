@@ -3,6 +3,7 @@
 // and whole-file reads for byte-for-byte comparisons.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,6 +87,12 @@ std::string fatalReport(const std::string& text, const std::string& site);
 std::string recordBytes(int number, const std::string& field);
 // Records 1, 2, ... with these name fields.
 std::string databaseBytes(const std::vector<std::string>& fields);
+
+// Seconds since the epoch of a local date and time.
+std::int64_t localMoment(int year, int month, int day, int hour, int minute);
+// Sets a file's access and modification times (of a link itself, not what it
+// points to); false when that fails.
+bool setModified(const std::string& path, std::int64_t seconds);
 
 // Text with every CR LF written as \n, for readable expected outputs.
 std::string lf(const std::string& crlf);
