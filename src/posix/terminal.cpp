@@ -170,6 +170,8 @@ LocalTime localNow() {
   return result;
 }
 
+void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
 void exitProcess(int status) { std::_Exit(status); }
 
 }  // namespace kartuvo::posix

@@ -50,6 +50,10 @@ struct LocalTime {
 };
 LocalTime localNow();
 
+// A closed pipe on standard output then fails the write instead of ending
+// the process.
+void ignoreBrokenPipe();
+
 // Ends the process with the status; output must have been flushed first.
 [[noreturn]] void exitProcess(int status);
 

@@ -1,9 +1,8 @@
-#include <csignal>
-
 #include "database/database_listing.h"
 #include "database/database_sort.h"
 #include "inbox/inbox.h"
 #include "names/name_editor.h"
+#include "posix/terminal.h"
 #include "shell/closing_summary.h"
 #include "shell/console.h"
 #include "shell/language.h"
@@ -14,7 +13,7 @@ namespace kartuvo {
 int runProgram(const std::string& commandTail) {
   // A closed pipe on standard output must not kill the run halfway through
   // a file; the console just stops writing.
-  std::signal(SIGPIPE, SIG_IGN);
+  posix::ignoreBrokenPipe();
   RunState run;
   fillForbiddenCharacterTable(run.forbidden);
 
