@@ -184,7 +184,7 @@ void runDatabaseSort(const RunState& run) {
   screen.endLine();
 
   if (moves) {
-    if (int error = posix::renamePath(kWorkingCopyPath, kDatabasePath))
+    if (int error = posix::renamePath(kWorkingCopyPath, posix::followLinks(kDatabasePath)))
       failRunErrno(error, kDatabasePath, kSiteReplaceDatabase);
   }
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -294,6 +295,17 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   }
   ::closedir(dir);
   return 0;
+}
+
+std::string followLinks(const std::string& path) {
+  std::string real = resolvePath(path);
+  struct stat st;
+  if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return real;
+  char* target = ::realpath(real.c_str(), nullptr);
+  if (!target) return real;  // a dangling link is replaced like a file
+  std::string result = target;
+  std::free(target);
+  return result;
 }
 
 std::string errorText(int error) { return std::strerror(error); }

@@ -85,6 +85,11 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries);
 // match where there is one. The result may name a missing file.
 std::string resolvePath(const std::string& path);
 
+// The file that replacing `path` must replace: resolvePath of it, and when
+// that is a symbolic link, the file the link leads to, so that rewriting a
+// linked file updates what it links to and keeps the link.
+std::string followLinks(const std::string& path);
+
 // The operating system's own text for an errno.
 std::string errorText(int error);
 

@@ -236,7 +236,7 @@ std::string listingStamp(std::int64_t modified) {
 int copyFileReplacing(const std::string& from, const std::string& to) {
   FileHandle source;
   if (int error = openForReading(from, source)) return error;
-  std::string target = resolvePath(to);
+  std::string target = followLinks(to);
   if (int error = refuseUnwritable(target)) return error;
   NewFile copy;
   if (int error = openNewFileBeside(target, copy)) return error;

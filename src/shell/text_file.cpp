@@ -117,7 +117,7 @@ void openTextForWriting(TextFile& file, const std::string& path, Site site) {
     if (int error = posix::openFile(path, request, probe)) failRunErrno(error, path, site);
     posix::closeFile(probe);
   }
-  std::string target = posix::resolvePath(path);
+  std::string target = posix::followLinks(path);
   std::string fresh = newContentsPath(target);
   posix::OpenRequest request;
   request.access = posix::Access::WriteOnly;

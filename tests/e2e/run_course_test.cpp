@@ -276,3 +276,38 @@ TEST(Terminal, FatalReportWaitsForAKeyOnlyAtTheTerminal) {
 
 }  // namespace
 }  // namespace kartuvo::testing
+
+namespace kartuvo::testing {
+namespace {
+
+bool isLink(const TempDir& dir, const std::string& relative) {
+  struct stat st;
+  return ::lstat(dir.at(relative).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Files that are rewritten whole are rewritten where a symbolic link leads:
+// the link stays, and the file it names gets the new contents.
+TEST(LinkedFiles, RewritingKeepsTheLinkAndUpdatesItsFile) {
+  TempDir dir;
+  dir.makeFolder("system");
+  dir.makeFolder("shared");
+  dir.write("shared/lang.dat", "SPANISH\r\n");
+  dir.write("shared/msx.dat", recordBytes(1, "Zeta") + recordBytes(2, "Alpha"));
+  dir.write("shared/list.txt", "old list\r\n");
+  ASSERT_EQ(::symlink("../shared/lang.dat", dir.at("system/lang.dat").c_str()), 0);
+  ASSERT_EQ(::symlink("../shared/msx.dat", dir.at("system/msx.dat").c_str()), 0);
+  ASSERT_EQ(::symlink("shared/list.txt", dir.at("list.txt").c_str()), 0);
+
+  EXPECT_EQ(runKartuvo(dir, {"-ENGLISH"}).status, 0);
+  EXPECT_EQ(runKartuvo(dir, {"-SHORT"}).status, 0);
+  EXPECT_EQ(runKartuvo(dir, {"-LIST"}).status, 0);
+
+  for (const char* link : {"system/lang.dat", "system/msx.dat", "list.txt"}) EXPECT_TRUE(isLink(dir, link)) << link;
+  EXPECT_EQ(dir.read("shared/lang.dat"), "ENGLISH\r\n");
+  EXPECT_EQ(dir.read("shared/msx.dat"), recordBytes(2, "Alpha") + recordBytes(1, "Zeta"));
+  EXPECT_EQ(dir.read("shared/list.txt"), "Alpha\r\nZeta\r\n");
+  EXPECT_FALSE(dir.exists("system/msx.da0"));
+}
+
+}  // namespace
+}  // namespace kartuvo::testing
