@@ -15,12 +15,6 @@ constexpr Site kSiteOpenForAppend{0x0303, 0x0004};
 constexpr Site kSiteAppend{0x0303, 0x0005};
 constexpr Site kSiteCloseAfterAppend{0x0303, 0x0006};
 
-// The key of the name index: the whole 48-byte field with a-z upper-cased,
-// blank fill included, exactly what sameName compares.
-std::string nameKey(const NameField& field) {
-  return upperCaseAscii(std::string_view(field.data(), field.size()));
-}
-
 }  // namespace
 
 std::size_t SignatureHash::operator()(const SignatureBytes& signature) const {
@@ -40,7 +34,7 @@ void loadCatalogue(RomCatalogue& catalogue) {
   for (std::size_t i = 0; i < catalogue.records.size(); ++i) {
     const DatabaseRecord& record = catalogue.records[i];
     catalogue.firstWithSignature.emplace(record.signature, static_cast<std::uint32_t>(i + 1));
-    catalogue.upperCasedNames.insert(nameKey(record.name));
+    catalogue.upperCasedNames.insert(sameNameKey(record.name));
   }
 }
 
@@ -49,7 +43,7 @@ void addToCatalogue(RomCatalogue& catalogue, const DatabaseRecord& record) {
   // emplace leaves an earlier record of the same signature in place.
   catalogue.firstWithSignature.emplace(record.signature,
                                        static_cast<std::uint32_t>(catalogue.records.size()));
-  catalogue.upperCasedNames.insert(nameKey(record.name));
+  catalogue.upperCasedNames.insert(sameNameKey(record.name));
 }
 
 std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes& signature) {
@@ -58,7 +52,7 @@ std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes&
 }
 
 bool holdsSameName(const RomCatalogue& catalogue, const NameField& field) {
-  return catalogue.upperCasedNames.count(nameKey(field)) != 0;
+  return catalogue.upperCasedNames.count(sameNameKey(field)) != 0;
 }
 
 void appendToCatalogue(RomCatalogue& catalogue, const DatabaseRecord& record) {

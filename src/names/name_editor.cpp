@@ -38,11 +38,6 @@ constexpr MessagePair kDuplicateSecond{"Dale otro nombre por favor",
                                        "Please enter another name for this ROM"};
 constexpr MessagePair kDone{"Terminado", "Done"};
 
-// The key under which sameName finds a field: its 48 bytes with a-z upper-cased.
-std::string sameNameKey(const NameField& field) {
-  return upperCaseAscii(std::string_view(field.data(), field.size()));
-}
-
 // The name fields of the whole database, as the file holds them, with a count
 // of the records under each same-name key, so that the duplicate test of a
 // new name is one look-up instead of a walk over every record.

@@ -81,6 +81,10 @@ bool sameName(const NameField& a, const NameField& b) {
   return true;
 }
 
+std::string sameNameKey(const NameField& field) {
+  return upperCaseAscii(std::string_view(field.data(), field.size()));
+}
+
 TypedNameAnswer judgeTypedName(const ForbiddenCharacterTable& table, const std::string& typed) {
   TypedNameAnswer answer;
   if (typed == "!q") answer.verdict = TypedNameVerdict::Quit;

@@ -40,6 +40,10 @@ std::string toMatchingForm(std::string_view text);
 std::string upperCaseAscii(std::string_view text);
 // The two fields are equal once a-z are upper-cased, all 48 bytes compared.
 bool sameName(const NameField& a, const NameField& b);
+// The 48 bytes of the field with a-z upper-cased: two fields are the same
+// name exactly when their keys are equal, so an index of keys answers the
+// duplicate test without comparing every record.
+std::string sameNameKey(const NameField& field);
 
 // What a name prompt does with the text the user typed.
 enum class TypedNameVerdict {
