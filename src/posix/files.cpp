@@ -308,6 +308,32 @@ std::string followLinks(const std::string& path) {
   return result;
 }
 
+std::string replacementPath(const std::string& target) { return target + ".kartuvo-new"; }
+
+int openReplacement(const std::string& target, FileHandle& out) {
+  OpenRequest request;
+  request.access = Access::WriteOnly;
+  request.create = true;
+  request.truncate = true;
+  return openFile(replacementPath(target), request, out);
+}
+
+int placeReplacement(FileHandle& file, const std::string& target) {
+  std::string fresh = replacementPath(target);
+  unsigned mode = 0;
+  if (permissionBits(target, mode) == 0) setPermissionBits(fresh, mode);
+  int error = syncFile(file);
+  if (error == 0) error = closeFile(file);
+  if (error == 0) error = renamePath(fresh, target);
+  if (error != 0) discardReplacement(file, target);
+  return error;
+}
+
+void discardReplacement(FileHandle& file, const std::string& target) {
+  closeFile(file);
+  removeFile(replacementPath(target));
+}
+
 std::string errorText(int error) { return std::strerror(error); }
 
 void setFaultPlan(std::vector<FaultRule> rules) {

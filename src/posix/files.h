@@ -90,6 +90,19 @@ std::string resolvePath(const std::string& path);
 // linked file updates what it links to and keeps the link.
 std::string followLinks(const std::string& path);
 
+// A file that is replaced whole gets its new contents in a file beside it
+// (its name + ".kartuvo-new"), which is renamed over it only when complete,
+// so the old contents stay whole until then.
+std::string replacementPath(const std::string& target);
+// Opens the replacement of `target` for writing, empty.
+int openReplacement(const std::string& target, FileHandle& out);
+// Gives the replacement the target's permission bits, flushes it to the
+// disk, closes it and renames it over `target`; on a failure it is removed
+// and the target stays as it was.
+int placeReplacement(FileHandle& file, const std::string& target);
+// Closes and removes a replacement that is not to be placed.
+void discardReplacement(FileHandle& file, const std::string& target);
+
 // The operating system's own text for an errno.
 std::string errorText(int error);
 

@@ -19,40 +19,35 @@ constexpr std::size_t kChunk = 1 << 16;
 constexpr unsigned kOwnerWrite = 0200;
 constexpr const char* kLineEnd = "\r\n";
 
-// The file that new contents go to before they are renamed into place.
+// The replacement of a file (see openReplacement), thrown away unless it
+// got into place.
 struct NewFile {
   FileHandle handle;
-  std::string path;
+  std::string target;
+  std::string path;  // where the new contents are written
   bool placed = false;
   NewFile() = default;
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
-  // Contents that never got into place are thrown away.
   ~NewFile() {
-    if (placed || path.empty()) return;
-    closeFile(handle);
-    removeFile(path);
+    if (!placed && !target.empty()) discardReplacement(handle, target);
   }
 };
 
 int openNewFileBeside(const std::string& target, NewFile& file) {
-  OpenRequest request;
-  request.access = Access::WriteOnly;
-  request.create = true;
-  request.truncate = true;
-  std::string path = target + ".kartuvo-new";
-  if (int error = openFile(path, request, file.handle)) return error;
-  file.path = path;
+  if (int error = openReplacement(target, file.handle)) return error;
+  file.target = target;
+  file.path = replacementPath(target);
   return 0;
 }
 
-// Flushed to the disk and closed; then the rename puts it into place.
-int placeNewFile(NewFile& file, const std::string& target) {
-  if (int error = syncFile(file.handle)) return error;
-  if (int error = closeFile(file.handle)) return error;
-  if (int error = renamePath(file.path, target)) return error;
+// Flushed to the disk, closed and renamed into place, keeping the
+// permission bits of the file it replaces. On a failure placeReplacement has
+// removed it already.
+int placeNewFile(NewFile& file) {
+  int error = placeReplacement(file.handle, file.target);
   file.placed = true;
-  return 0;
+  return error;
 }
 
 // An existing target that may not be written is refused, as opening it for
@@ -65,12 +60,6 @@ int refuseUnwritable(const std::string& target) {
   OpenRequest request;
   request.access = Access::WriteOnly;
   return openFile(target, request, probe);
-}
-
-// The permission bits of the file being replaced carry over to the new one.
-void keepPermissions(const std::string& target, const NewFile& file) {
-  unsigned mode = 0;
-  if (permissionBits(target, mode) == 0) setPermissionBits(file.path, mode);
 }
 
 int copyBytes(const FileHandle& from, const FileHandle& to) {
@@ -241,8 +230,7 @@ int copyFileReplacing(const std::string& from, const std::string& to) {
   NewFile copy;
   if (int error = openNewFileBeside(target, copy)) return error;
   if (int error = copyBytes(source, copy.handle)) return error;
-  keepPermissions(target, copy);
-  return placeNewFile(copy, target);
+  return placeNewFile(copy);
 }
 
 int writeFileReplacing(const std::string& path, const std::string& bytes) {
@@ -251,8 +239,7 @@ int writeFileReplacing(const std::string& path, const std::string& bytes) {
   NewFile file;
   if (int error = openNewFileBeside(target, file)) return error;
   if (int error = writeAt(file.handle, 0, bytes.data(), bytes.size())) return error;
-  keepPermissions(target, file);
-  return placeNewFile(file, target);
+  return placeNewFile(file);
 }
 
 int listRomFiles(const std::string& folder, std::vector<RomFile>& files) {

@@ -16,8 +16,6 @@ std::vector<TextFile*>& openTextFiles() {
   return files;
 }
 
-std::string newContentsPath(const std::string& target) { return target + ".kartuvo-new"; }
-
 void forget(TextFile& file) {
   auto& files = openTextFiles();
   for (auto it = files.begin(); it != files.end(); ++it) {
@@ -43,8 +41,8 @@ int flushBuffer(TextFile& file) {
 void closeForFailure(void* opaque) {
   TextFile& file = *static_cast<TextFile*>(opaque);
   if (file.mode == TextMode::Appending) flushBuffer(file);
-  posix::closeFile(file.handle);
-  if (file.mode == TextMode::Writing) posix::removeFile(file.path);
+  if (file.mode == TextMode::Writing) posix::discardReplacement(file.handle, file.targetPath);
+  else posix::closeFile(file.handle);
   forget(file);
 }
 
@@ -85,8 +83,8 @@ bool fillBuffer(TextFile& file, Site site) {
 
 TextFile::~TextFile() {
   if (!handle.isOpen()) return;
-  posix::closeFile(handle);
-  if (mode == TextMode::Writing) posix::removeFile(path);
+  if (mode == TextMode::Writing) posix::discardReplacement(handle, targetPath);
+  else posix::closeFile(handle);
   forget(*this);
 }
 
@@ -118,12 +116,8 @@ void openTextForWriting(TextFile& file, const std::string& path, Site site) {
     posix::closeFile(probe);
   }
   std::string target = posix::followLinks(path);
-  std::string fresh = newContentsPath(target);
-  posix::OpenRequest request;
-  request.access = posix::Access::WriteOnly;
-  request.create = true;
-  request.truncate = true;
-  if (int error = posix::openFile(fresh, request, file.handle)) failRunErrno(error, fresh, site);
+  std::string fresh = posix::replacementPath(target);
+  if (int error = posix::openReplacement(target, file.handle)) failRunErrno(error, fresh, site);
   file.mode = TextMode::Writing;
   file.path = fresh;
   file.targetPath = target;
@@ -166,18 +160,12 @@ void closeText(TextFile& file, Site site) {
   if (file.mode != TextMode::Reading) {
     if (int error = flushBuffer(file)) failRunErrno(error, file.path, site);
   }
-  if (file.mode == TextMode::Writing) {
-    if (int error = posix::syncFile(file.handle)) failRunErrno(error, file.path, site);
-    unsigned mode = 0;
-    if (posix::permissionBits(file.targetPath, mode) == 0) posix::setPermissionBits(file.path, mode);
-  }
-  if (int error = posix::closeFile(file.handle)) failRunErrno(error, file.path, site);
   forget(file);
   if (file.mode == TextMode::Writing) {
-    if (int error = posix::renamePath(file.path, file.targetPath)) {
-      posix::removeFile(file.path);
+    if (int error = posix::placeReplacement(file.handle, file.targetPath))
       failRunErrno(error, file.targetPath, site);
-    }
+  } else if (int error = posix::closeFile(file.handle)) {
+    failRunErrno(error, file.path, site);
   }
   file.buffer.clear();
 }
