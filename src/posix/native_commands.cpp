@@ -189,13 +189,6 @@ std::string rightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string upperCasedAscii(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
-  }
-  return text;
-}
-
 // The real name as the listing shows it: a control byte would end the line
 // early (CR, LF) or the whole listing (Ctrl-Z), so it shows as "?".
 std::string visibleName(const std::string& name) {

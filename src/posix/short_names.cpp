@@ -14,12 +14,16 @@ char upperCased(unsigned char byte) {
   return static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 0x20 : byte);
 }
 
+}  // namespace
+
 std::string upperCasedAscii(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char ch : text) out += upperCased(static_cast<unsigned char>(ch));
   return out;
 }
+
+namespace {
 
 // prefix + "~" + number, the prefix cut so that the whole fits in 8.
 std::string aliasWithNumber(const std::string& prefix, unsigned number) {

@@ -14,6 +14,11 @@ inline constexpr std::size_t kShortNameLength = 8;
 
 // A-Z a-z 0-9 and ! # $ % & ' ( ) - @ ^ _ ` { } ~
 bool isShortNameCharacter(unsigned char byte);
+
+// a-z upper-cased, every other byte kept: the case rule of short names and
+// of the listing's extensions.
+std::string upperCasedAscii(std::string_view text);
+
 // 1 to 8 characters, every one of them a short-name character.
 bool isOwnShortName(std::string_view baseName);
 // The first six short-name characters of the base name, upper-cased; "ROM"

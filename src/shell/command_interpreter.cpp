@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "posix/files.h"
+#include "names/name_rules.h"
 #include "posix/native_commands.h"
 #include "shell/cp437.h"
 #include "shell/failure.h"
@@ -46,20 +47,8 @@ ShortNameTable& shortNameTable() {
   return table;
 }
 
-char upperCased(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 0x20) : ch; }
-
-std::string upperCasedAscii(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = upperCased(ch);
-  return out;
-}
-
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upperCased(a[i]) != upperCased(b[i])) return false;
-  }
-  return true;
+  return upperCaseAscii(a) == upperCaseAscii(b);
 }
 
 // Words are separated by blanks. A word in double quotes runs to the next
@@ -157,7 +146,7 @@ bool posixMoveSource(std::string_view path, std::string& out) {
     std::string_view name = path.substr(slash + 1);
     if (name.size() > 4 && equalIgnoringCase(name.substr(name.size() - 4), ".rom")) {
       const ShortNameTable& table = shortNameTable();
-      auto found = table.realNames.find(upperCasedAscii(name.substr(0, name.size() - 4)));
+      auto found = table.realNames.find(upperCaseAscii(name.substr(0, name.size() - 4)));
       if (found != table.realNames.end()) {
         out = table.folder + "/" + found->second;
         return true;
@@ -233,7 +222,7 @@ CommandOutcome runCommandLine(const std::string& commandLine) {
 
 std::string inboxFileForShortName(const std::string& shortBaseName) {
   const ShortNameTable& table = shortNameTable();
-  auto found = table.realNames.find(upperCasedAscii(shortBaseName));
+  auto found = table.realNames.find(upperCaseAscii(shortBaseName));
   if (found != table.realNames.end()) return table.folder + "/" + found->second;
   return posix::resolvePath(std::string(kInboxFolder) + "/" + posixFileName(shortBaseName + ".rom"));
 }
