@@ -27,11 +27,18 @@ void forget(TextFile& file) {
   unregisterOpenFile(&file);
 }
 
-// Writes what waits in the buffer; returns the errno of a failure.
+// Writes what waits in the buffer; returns the errno of a failure. A write
+// that stops halfway (a full disk) is cut back off the end of the file, so
+// an appended file never ends in half a line.
 int flushBuffer(TextFile& file) {
   if (file.buffer.empty()) return 0;
   int error = posix::writeAt(file.handle, file.position, file.buffer.data(), file.buffer.size());
-  if (error == 0) file.position += file.buffer.size();
+  if (error == 0) {
+    file.position += file.buffer.size();
+    if (file.position > file.length) file.length = file.position;
+  } else {
+    posix::truncateFile(file.handle, file.length > file.position ? file.length : file.position);
+  }
   file.buffer.clear();
   return error;
 }
@@ -122,6 +129,7 @@ void openTextForWriting(TextFile& file, const std::string& path, Site site) {
   file.path = fresh;
   file.targetPath = target;
   file.position = 0;
+  file.length = 0;
   file.buffer.clear();
   remember(file, target);
   track(file);
@@ -139,6 +147,7 @@ void openTextForAppending(TextFile& file, const std::string& path, Site site) {
   std::uint64_t length = 0;
   if (int error = posix::fileLength(file.handle, length)) failRunErrno(error, path, site);
   file.position = length;
+  file.length = length;
   // An end-of-file mark near the end is where the old text stops.
   std::uint64_t from = length > kAppendSearch ? length - kAppendSearch : 0;
   std::string tail(static_cast<std::size_t>(length - from), '\0');

@@ -24,7 +24,7 @@ struct TextFile {
   std::string targetPath;    // Writing: the file that the new contents replace
   std::uint64_t device = 0, inode = 0;  // identity, for "File already open"
   std::uint64_t position = 0;           // next byte to read or write
-  std::uint64_t length = 0;             // Reading: bytes in the file
+  std::uint64_t length = 0;             // bytes in the file (Reading, Appending)
   std::string buffer;                   // read-ahead or bytes waiting to be written
   std::size_t bufferStart = 0;          // Reading: next unread byte of buffer
   bool atCtrlZ = false;                 // Reading: a Ctrl-Z ended the file

@@ -1,6 +1,9 @@
 #include "shell/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <vector>
@@ -76,6 +79,28 @@ TEST(TextFile, AppendStartsAtACtrlZAmongTheLast128Bytes) {
     closeText(file, kSite);
     EXPECT_EQ(here.dir.read("log.txt"), c.after) << testing::lf(c.before);
   }
+}
+
+// Appends a line to log.txt with room on the disk for `room` bytes of the
+// file only: the write stops halfway.
+void appendOnAFullDisk(rlim_t room) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit;
+  limit.rlim_cur = limit.rlim_max = room;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  TextFile file;
+  openTextForAppending(file, "log.txt", kSite);
+  writeTextLine(file, "a line too long for the disk", kSite);
+  closeText(file, kSite);
+}
+
+// A full disk in the middle of an appended line: the half line is cut off
+// again, so the log ends with the last whole line it held.
+TEST(TextFileDeathTest, AppendCutShortLeavesNoHalfLine) {
+  testing::InTempFolder here;
+  here.dir.write("log.txt", "old\r\n");
+  EXPECT_EXIT(appendOnAFullDisk(10), ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(here.dir.read("log.txt"), "old\r\n");
 }
 
 TEST(TextFile, ReplacedFileKeepsItsOldBytesUntilClosed) {
