@@ -18,7 +18,8 @@ constexpr Site kSitePipedInputError{0x0105, 0x0002};
 bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // Standard input that is not a terminal: read in blocks, handed out a line
-// at a time. CR, CR LF and LF each end a line.
+// at a time. CR, CR LF and LF each end a line, and so does the end of the
+// input after the last bytes of a line.
 struct PipedInput {
   std::string buffer;
   std::size_t next = 0;
@@ -59,6 +60,9 @@ std::string readPipedLine() {
     int byte = input.take();
     if (byte < 0) {
       if (input.readError != 0) failRunErrno(input.readError, "", kSitePipedInputError);
+      // A last line without its line end is still a line; only an input
+      // that ends before any byte of a line has no answer to give.
+      if (!line.empty()) return line;
       failRun(ErrorNumber::InputPastEndOfFile, kSitePipedInput);
     }
     if (input.skipLineFeed) {

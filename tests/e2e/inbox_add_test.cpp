@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,29 @@ TEST(AddRoms, ExitWordStopsAtOnceAndKeepsEarlierRecords) {
   EXPECT_EQ(run.out, crlf(scanScreen(true, 0, 3) + notice(true, "A") + notice(true, "B") + jobDone(true) +
                           closingSummary(true, 1)));
   EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(a), "First"));
+}
+
+// The last answer of a file without a final line end is an answer like the
+// others; an input that has ended gives none, and the run stops there.
+TEST(AddRoms, ALastAnswerWithoutItsLineEndCounts) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  std::string a = imageBytes(16384, 1), b = imageBytes(16384, 2);
+  putImage(dir, "a.rom", a);
+  putImage(dir, "b.rom", b);
+  RunResult run = runKartuvo(dir, {"-ADD"}, inboxOptions("Alpha\nMusic"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, crlf(scanScreen(true, 0, 2) + notice(true, "A") + notice(true, "B") + jobDone(true) +
+                          closingSummary(true, 2)));
+  EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(a), "Alpha") + record(signatureOf(b), "Music"));
+
+  std::filesystem::remove(dir.at("system/msx.dat"));
+  run = runKartuvo(dir, {"-ADD"}, inboxOptions("Alpha\r\n"));
+  EXPECT_EQ(run.status, 1);
+  std::string asked = crlf(scanScreen(true, 0, 2) + notice(true, "A") + notice(true, "B"));
+  asked.resize(asked.size() - 2);  // the prompt gets no answer, so no line end of its own
+  EXPECT_EQ(run.out, asked + fatalReport("Input past end of file", "0105:0001"));
+  EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(a), "Alpha"));
 }
 
 TEST(AddRoms, AnswerRules) {

@@ -823,13 +823,18 @@ INSTANTIATE_TEST_SUITE_P(
         PipedCase{"at most 255 bytes of a line are kept",
                   "old\r\n" + std::string(250, ' ') + "Short" + std::string(40, 'x') + "\r\n", kRenamed,
                   "Short", 0},
-        PipedCase{"input that ends inside a line", "old\r\nNew",
+        PipedCase{"a last line without its line end is a line", "old\r\nNew Name", kRenamed, "New_Name", 0},
+        PipedCase{"only the end of the input after the last line end has no answer", "old",
                   "> \n\nSearching .\n" + kRenameRequest +
                       "> \nInput past end of file in module KARTUVO  at address 0105:0001\n",
                   "Old", 1},
+        PipedCase{"the same after a last CR LF", "old\r\n",
+                  "> \n\nSearching .\n" + kRenameRequest +
+                      "> \nInput past end of file in module KARTUVO  at address 0105:0001\n",
+                  "Old", 1},
+        PipedCase{"a last line of more than 255 bytes keeps 255",
+                  "old\r\n" + std::string(250, ' ') + "Short" + std::string(40, 'x'), kRenamed, "Short", 0},
         PipedCase{"input that ends before the first answer", "",
-                  "> \nInput past end of file in module KARTUVO  at address 0105:0001\n", "Old", 1},
-        PipedCase{"the last line needs its line end", "old",
                   "> \nInput past end of file in module KARTUVO  at address 0105:0001\n", "Old", 1}),
     [](const ::testing::TestParamInfo<PipedCase>& info) { return "Case" + std::to_string(info.index); });
 
