@@ -31,7 +31,9 @@ struct InboxScan {
 // there is no image.
 bool scanInbox(const RunState& run, InboxScan& scan);
 void runAddRoms(const RunState& run, const InboxScan& scan);
-void runRenameRoms(const RunState& run, const InboxScan& scan);
+// Returns how many known images could not be moved (the run then exits
+// with status 1).
+unsigned runRenameRoms(const RunState& run, const InboxScan& scan);
 
 // The base name of an image-list line: its blanks at both ends removed.
 std::string imageBaseName(const std::string& imageListLine);

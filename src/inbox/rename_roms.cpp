@@ -84,7 +84,7 @@ void printCount(unsigned count, const char* label) {
 
 }  // namespace
 
-void runRenameRoms(const RunState& run, const InboxScan&) {
+unsigned runRenameRoms(const RunState& run, const InboxScan&) {
   Console& screen = console();
   RenameCounts counts;
   runCommandLine("attrib -h -r inbox\\*.rom");
@@ -135,6 +135,7 @@ void runRenameRoms(const RunState& run, const InboxScan&) {
   printCount(counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
   printCount(counts.unknown, pick(run, {"ROMS desconocidas", "unknow ROMS"}));
   if (counts.notMoved > 0) printCount(counts.notMoved, pick(run, {"ROMS no movidas", "ROMS not moved"}));
+  return counts.notMoved;
 }
 
 }  // namespace kartuvo

@@ -25,6 +25,9 @@ int runProgram(const std::string& commandTail) {
   run.mode = parseCommandMode(commandTail);
   settleLanguage(run);
 
+  // Known images that -RENAME could not move: the run did not do all it was
+  // asked, and a script must learn it from the exit status.
+  unsigned imagesNotMoved = 0;
   switch (run.mode) {
     case CommandMode::Spanish:
     case CommandMode::English:
@@ -46,7 +49,7 @@ int runProgram(const std::string& commandTail) {
       InboxScan scan;
       if (!scanInbox(run, scan)) break;
       if (run.mode == CommandMode::Add) runAddRoms(run, scan);
-      else runRenameRoms(run, scan);
+      else imagesNotMoved = runRenameRoms(run, scan);
       break;
     }
   }
@@ -55,7 +58,7 @@ int runProgram(const std::string& commandTail) {
   screen.flush();
   // Output that never arrived is a failure, though the run went on so that
   // no file was left halfway.
-  return screen.broken ? 1 : 0;
+  return screen.broken || imagesNotMoved > 0 ? 1 : 0;
 }
 
 }  // namespace kartuvo

@@ -147,6 +147,7 @@ TEST(RenameRoms, OnlyUnknownImagesStillLogAHeaderAfterEarlierRuns) {
   const std::string earlier = "Earlier run\r\n";
   c.dir.write("knowroms.txt", earlier);
   TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.status, 0);  // an unknown image is no failure
   EXPECT_EQ(run.result.out,
             crlf(scanScreen(true, 0, 1) + unknown(true, "A.rom") + counts(true, 0, 1) + closingSummary(true, 0)));
   std::string first = checkLog(c.dir, run, earlier, {});
@@ -195,6 +196,7 @@ TEST(RenameRoms, SameSignatureTwice) {
   putImage(c.dir, "c.rom", other);
   c.writeDatabase();
   TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.status, 1);
   EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 3) + moved() + moved() +
                                  notMoved(true, "C.rom", kDifferentFile) + counts(true, 2, 0, 1) +
                                  closingSummary(true, 1)));
@@ -215,6 +217,7 @@ TEST(RenameRoms, AFileOfTheSameNameInKnowIsKept) {
     c.dir.write("know/Alpha.rom", "the user's own file");
     TimedRun run = renameRun(c.dir);
     std::string reason = english ? kDifferentFile : "Ya existe un fichero distinto con ese nombre en KNOW";
+    EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 2) + notMoved(english, "A.rom", reason) + moved() +
                                    counts(english, 1, 0, 1) + closingSummary(english, 2)));
     checkLog(c.dir, run, "", {"Beta"});
@@ -222,6 +225,27 @@ TEST(RenameRoms, AFileOfTheSameNameInKnowIsKept) {
     EXPECT_EQ(c.dir.read("inbox/a.rom"), a);
     EXPECT_EQ(c.dir.read("know/Beta.rom"), b);
   }
+}
+
+// A run in which no image could be moved must not look like a success to a
+// script: the closing lines are the usual ones, the exit status is 1.
+TEST(RenameRoms, ARunWhoseOnlyMoveFailedExitsWithOne) {
+  Catalogue c;
+  std::string a = c.add("a.rom", 16384, 1, "Alpha");
+  c.writeDatabase();
+  c.dir.write("know/Alpha.rom", "the user's own file");
+  TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 1) + notMoved(true, "A.rom", kDifferentFile) +
+                                 counts(true, 0, 0, 1) + closingSummary(true, 1)));
+  std::string stamp = checkLog(c.dir, run, "", {});
+  auto expected = catalogueFiles(true, c.database, listingText({{"A", "a.rom", 16384}}), imageList({"A"}));
+  expected["inbox/"] = "";
+  expected["inbox/a.rom"] = a;
+  expected["know/"] = "";
+  expected["know/Alpha.rom"] = "the user's own file";
+  expected["knowroms.txt"] = logRun(stamp, {});
+  EXPECT_EQ(c.dir.snapshot(), expected);
 }
 
 // Without know/ no move can happen: nothing is counted or logged as renamed.
@@ -236,6 +260,7 @@ TEST(RenameRoms, MissingKnowFolderMovesNothing) {
     TimedRun run = renameRun(c.dir);
     std::string reason =
         std::string(english ? "System error: " : "Error del sistema: ") + "No such file or directory";
+    EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 3) + notMoved(english, "A.rom", reason) +
                                    unknown(english, "B.rom") + notMoved(english, "D.rom", reason) +
                                    counts(english, 0, 1, 2) + closingSummary(english, 2)));
@@ -476,7 +501,7 @@ TEST(RenameRoms, NamesAreHighlightedOnATerminal) {
   c.writeDatabase();
   c.dir.write("know/Beta.rom", "other");
   PtySession session(c.dir, {"-RENAME"});
-  EXPECT_EQ(session.waitExit(), 0);
+  EXPECT_EQ(session.waitExit(), 1);  // b.rom was not moved
   EXPECT_NE(session.screen.find("ROM \x1b[97mA.rom\x1b[0m unknow"), std::string::npos) << session.screen;
   EXPECT_NE(session.screen.find("ROM \x1b[97mB.rom\x1b[0m could not be moved"), std::string::npos)
       << session.screen;
