@@ -22,7 +22,7 @@ bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, const std::s
   for (;;) {
     screen.printText(pick(run, {"La ROM ", "The ROM "}));
     screen.setColour(kHighlightColour);
-    screen.printText(baseName);
+    printImageName(baseName);
     screen.setColour(kNormalColour);
     screen.printLine(pick(run, {" no se encuentra en la base de datos", " is not found in database"}));
     screen.printLine(pick(run, {"Dale un nombre o presiona ENTER para seguir",

@@ -1,17 +1,25 @@
 #include "inbox/inbox.h"
 
 #include "names/name_rules.h"
+#include "shell/command_interpreter.h"
 #include "shell/console.h"
 
 namespace kartuvo {
 
 std::string imageBaseName(const std::string& imageListLine) { return trimBlanks(imageListLine); }
 
+void printImageName(const std::string& baseName, const char* extension) {
+  ImageName name = imageDisplayName(baseName);
+  name.text += extension;
+  if (name.fileSystemText) console().printFileSystemText(name.text);
+  else console().printText(name.text);
+}
+
 void reportVanishedImage(const RunState& run, const std::string& baseName) {
   Console& screen = console();
   screen.printText(pick(run, {"La ROM ", "The ROM "}));
   screen.setColour(kHighlightColour);
-  screen.printText(baseName);
+  printImageName(baseName);
   screen.setColour(kNormalColour);
   screen.printLine(pick(run, {" ya no esta en el directorio INBOX", " is no longer in INBOX folder"}));
 }

@@ -42,6 +42,11 @@ std::string imageBaseName(const std::string& imageListLine);
 // False when the image is no longer there; bytes the image does not have are
 // zero bytes.
 bool readRomSignature(const std::string& baseName, RomSignature& signature);
+// Prints how messages name an image (command_interpreter.h): the real base
+// name for an alias, the short name otherwise; `extension` follows it, in
+// the same item of the fit rule.
+void printImageName(const std::string& baseName, const char* extension = "");
+
 // "The ROM <base> is no longer in INBOX folder", for an image that went away
 // between the scan and its turn.
 void reportVanishedImage(const RunState& run, const std::string& baseName);

@@ -41,12 +41,14 @@ std::string targetFileName(const RunState& run, const std::string& storedForm) {
 
 namespace {
 
-void reportUnknownImage(const RunState& run, const std::string& imageFileName) {
+// The image file is named as base name + ".rom", the real base name in
+// place of an alias.
+void reportUnknownImage(const RunState& run, const std::string& baseName) {
   Console& screen = console();
   screen.setColour(kNormalColour);
   screen.printText("ROM ");
   screen.setColour(kHighlightColour);
-  screen.printText(imageFileName);
+  printImageName(baseName, ".rom");
   screen.setColour(kNormalColour);
   if (run.language == Language::Spanish) {
     screen.printLine(" no reconocida");
@@ -58,12 +60,12 @@ void reportUnknownImage(const RunState& run, const std::string& imageFileName) {
   screen.printLine("");
 }
 
-void reportFailedMove(const RunState& run, const std::string& imageFileName, const CommandOutcome& outcome) {
+void reportFailedMove(const RunState& run, const std::string& baseName, const CommandOutcome& outcome) {
   Console& screen = console();
   screen.setColour(kNormalColour);
   screen.printText("ROM ");
   screen.setColour(kHighlightColour);
-  screen.printText(imageFileName);
+  printImageName(baseName, ".rom");
   screen.setColour(kNormalColour);
   screen.printLine(pick(run, {" no se ha podido mover", " could not be moved"}));
   if (outcome.result == CommandResult::DifferentTargetExists) {
@@ -108,7 +110,7 @@ unsigned runRenameRoms(const RunState& run, const InboxScan&) {
     NameField name;
     if (!lookupForRename(catalogue, signature, name)) {
       ++counts.unknown;
-      reportUnknownImage(run, imageFileName);
+      reportUnknownImage(run, baseName);
       continue;
     }
     std::string storedForm = trimNameField(name);
@@ -118,7 +120,7 @@ unsigned runRenameRoms(const RunState& run, const InboxScan&) {
                                           targetFileName(run, storedForm) + "\"");
     if (moved.result != CommandResult::Done) {
       ++counts.notMoved;
-      reportFailedMove(run, imageFileName, moved);
+      reportFailedMove(run, baseName, moved);
       continue;
     }
     // Logged and counted once the image is in know/, never before.

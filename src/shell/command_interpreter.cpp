@@ -227,4 +227,16 @@ std::string inboxFileForShortName(const std::string& shortBaseName) {
   return posix::resolvePath(std::string(kInboxFolder) + "/" + posixFileName(shortBaseName + ".rom"));
 }
 
+ImageName imageDisplayName(const std::string& shortBaseName) {
+  const ShortNameTable& table = shortNameTable();
+  std::string shortName = upperCaseAscii(shortBaseName);
+  auto found = table.realNames.find(shortName);
+  if (found != table.realNames.end()) {
+    // Every listed name ends in ".rom", in any letter case.
+    std::string realBase = found->second.substr(0, found->second.size() - 4);
+    if (upperCaseAscii(realBase) != shortName) return {realBase, true};
+  }
+  return {shortBaseName, false};
+}
+
 }  // namespace kartuvo

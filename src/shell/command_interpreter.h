@@ -42,4 +42,16 @@ CommandOutcome runCommandLine(const std::string& commandLine);
 // give is taken as inbox/ + name + ".rom", matched ignoring ASCII case.
 std::string inboxFileForShortName(const std::string& shortBaseName);
 
+// How a message names the image of a short base name from the listing. An
+// alias (GAMENA~1) tells the user nothing and changes from run to run, so
+// its image is named by the real base name of its file (the file name
+// without ".rom"), in the file system's UTF-8: "Game Name Long". A short
+// name that is the file's own name, or one the listing did not give, is
+// named as it is, in code page 437.
+struct ImageName {
+  std::string text;
+  bool fileSystemText = false;  // UTF-8 of the file system, not code page 437
+};
+ImageName imageDisplayName(const std::string& shortBaseName);
+
 }  // namespace kartuvo

@@ -109,6 +109,29 @@ void Console::printText(std::string_view text) {
   emit(text);
 }
 
+void Console::printFileSystemText(std::string_view text) {
+  if (!terminal || !utf8) {
+    printText(utf8ToCp437(text));
+    return;
+  }
+  TerminalText shown = utf8ForTerminal(text);
+  int room = kScreenColumns + 1 - column;
+  if (shown.columns > room && column != 1) endLine();
+  if (shown.bytes.empty()) return;
+  pending += shown.bytes;
+  for (char width : shown.widths) stepOver(width);
+  settle(false);
+}
+
+void Console::stepOver(int width) {
+  int used = column - 1;
+  if (used + width > kScreenColumns) {
+    used = 0;
+    if (row < kScreenRows - 1) ++row;
+  }
+  column = used + width + 1;
+}
+
 void Console::printNumber(double number) { printText(formatNumber(number)); }
 
 void Console::endLine() {

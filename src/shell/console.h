@@ -39,6 +39,11 @@ struct Console {
   void printNumber(double number);
   void endLine();
   void printLine(std::string_view text);
+  // A text in the file system's UTF-8 (a file name), printed through the fit
+  // rule by the columns it shows in: its characters as they are on a UTF-8
+  // terminal, code page 437 elsewhere ("?" where code page 437 has no such
+  // character, and for control characters and malformed bytes everywhere).
+  void printFileSystemText(std::string_view text);
   void bell();
 
   // For the line editor: bytes that go to the screen only (never into a
@@ -51,6 +56,9 @@ struct Console {
 
   // Internal: emits printable bytes and keeps the cursor column.
   void emit(std::string_view text);
+  // Internal: moves the terminal's cursor over one character `width` columns
+  // wide; one that does not fit on the row goes to the next one.
+  void stepOver(int width);
   // Internal: writes what waits when it is time to (see console.cpp).
   void settle(bool lineEnded);
 };

@@ -132,6 +132,71 @@ TEST(ConsoleTerminal, ControlBytesOfATextAreShownNotObeyed) {
   EXPECT_EQ(redirected.pending, "A\x1b[2JB");
 }
 
+// A file name is printed as the characters it holds; the fit rule counts
+// the columns they show in, never the UTF-8 bytes.
+TEST(ConsoleFileSystemText, EachOutputGetsItsOwnForm) {
+  const std::string name = "\xC3\x91" "and\xC3\xBA \xE6\x97\xA5\xE6\x9C\xAC";  // Ñandú 日本
+
+  Console file = redirected();
+  file.printFileSystemText(name);
+  EXPECT_EQ(file.pending, "\xA5" "and\xA3 ??");
+  EXPECT_EQ(file.column, 9);
+
+  Console plain;  // a terminal that does not speak UTF-8 gets code page 437 too
+  plain.terminal = true;
+  plain.printFileSystemText(name);
+  EXPECT_EQ(plain.pending, "\xA5" "and\xA3 ??");
+  EXPECT_EQ(plain.column, 9);
+
+  Console utf8;
+  utf8.terminal = true;
+  utf8.utf8 = true;
+  utf8.printFileSystemText(name + "\x1b[2J");
+  EXPECT_EQ(utf8.pending, name + "?[2J");
+  EXPECT_EQ(utf8.column, 15);  // 5 + 1 + 2 x 2 + 4 columns
+}
+
+TEST(ConsoleFileSystemText, FitRuleCountsColumns) {
+  const std::string enye = "\xC3\xB1";  // ñ: two bytes, one column
+  const std::string wide = "\xE6\x97\xA5";  // 日: three bytes, two columns on a UTF-8 terminal
+  const struct {
+    const char* what;
+    bool terminal, utf8;
+    int startColumn;
+    std::string name;
+    bool breaksFirst;
+    int columnAfter;
+  } cases[] = {
+      {"redirected: 5 characters in the last 5 columns", false, false, 76, enye + enye + enye + "ab", false, 81},
+      {"redirected: 6 characters do not fit", false, false, 76, enye + enye + enye + "abc", true, 7},
+      {"redirected: a wide character is one ?", false, false, 78, wide + wide + wide, false, 81},
+      {"UTF-8 terminal: ñ is one column", true, true, 76, enye + enye + enye + "ab", false, 81},
+      {"UTF-8 terminal: wide characters take two", true, true, 77, wide + wide, false, 81},
+      {"UTF-8 terminal: two wide ones do not fit in 3", true, true, 78, wide + wide, true, 5},
+  };
+  for (const auto& c : cases) {
+    Console screen;
+    screen.terminal = c.terminal;
+    screen.utf8 = c.utf8;
+    screen.column = c.startColumn;
+    screen.printFileSystemText(c.name);
+    EXPECT_EQ(screen.pending.rfind("\r\n", 0) == 0, c.breaksFirst) << c.what;
+    EXPECT_EQ(screen.column, c.columnAfter) << c.what;
+  }
+}
+
+// A text longer than a row starts in column 1 unbroken; a wide character
+// that does not fit at the end of a row goes on the next one, as the
+// terminal draws it.
+TEST(ConsoleFileSystemText, WideCharacterAtTheRowEndGoesToTheNextRow) {
+  Console screen;
+  screen.terminal = true;
+  screen.utf8 = true;
+  screen.printFileSystemText(std::string(79, 'a') + "\xE6\x97\xA5" + "b");
+  EXPECT_EQ(screen.column, 4);  // column 80 stays empty; 日 in 1 and 2, b in 3
+  EXPECT_EQ(screen.row, 2);
+}
+
 TEST(ConsoleRedirected, ScreenOnlyOperationsAddNothing) {
   Console screen = redirected();
   screen.clearScreen();

@@ -67,6 +67,113 @@ std::string cp437ForTerminal(std::string_view text, bool utf8) {
   return out;
 }
 
+namespace {
+
+constexpr char32_t kMalformed = 0xFFFFFFFF;
+
+// The character that starts at text[i], i moved past it; kMalformed (and i
+// moved by one byte) for a byte that does not start well-formed UTF-8: a
+// stray continuation byte, a cut sequence, an overlong form, a surrogate or
+// a value past U+10FFFF.
+char32_t decodeUtf8(std::string_view text, std::size_t& i) {
+  unsigned char lead = static_cast<unsigned char>(text[i]);
+  std::size_t length;
+  char32_t c;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    ++i;
+    return kMalformed;
+  }
+  if (i + length > text.size()) {
+    ++i;
+    return kMalformed;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    unsigned char byte = static_cast<unsigned char>(text[i + k]);
+    if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) {
+      ++i;
+      return kMalformed;
+    }
+    c = (c << 6) | (byte & 0x3F);
+  }
+  i += length;
+  return c;
+}
+
+// Characters that would act on a terminal or hide in a name instead of
+// showing: the C0 and C1 controls, DEL, the zero-width and direction marks,
+// the line and paragraph separators and the byte order mark.
+bool isControlOrFormat(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+bool isCombiningMark(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// The characters a terminal gives two columns: the East Asian wide and
+// full-width ones and the pictographs.
+bool isWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || c == 0x2329 || c == 0x232A ||
+         (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x2FFFD) || (c >= 0x30000 && c <= 0x3FFFD);
+}
+
+bool shownAsQuestionMark(char32_t c) { return c == kMalformed || isControlOrFormat(c); }
+
+}  // namespace
+
+std::string utf8ToCp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = decodeUtf8(text, i);
+    int byte = shownAsQuestionMark(c) ? -1 : cp437FromCodePoint(c);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return out;
+}
+
+TerminalText utf8ForTerminal(std::string_view text) {
+  TerminalText shown;
+  shown.bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    char32_t c = decodeUtf8(text, i);
+    int width = 1;
+    if (shownAsQuestionMark(c)) {
+      shown.bytes += '?';
+    } else {
+      shown.bytes.append(text.substr(start, i - start));
+      if (isWide(c)) width = 2;
+      else if (isCombiningMark(c)) width = 0;
+    }
+    shown.widths += static_cast<char>(width);
+    shown.columns += width;
+  }
+  return shown;
+}
+
 int cp437FromCodePoint(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);
   for (int i = 0; i < 128; ++i) {

@@ -20,4 +20,21 @@ std::string cp437ForTerminal(std::string_view text, bool utf8);
 // Characters below 0x80 map to themselves.
 int cp437FromCodePoint(char32_t codePoint);
 
+// A text in the file system's UTF-8 (a file name) as code page 437: each
+// character its byte, and "?" for a character code page 437 does not have,
+// for a control or formatting character (C0, DEL, C1, the invisible marks and
+// direction overrides) and for every byte that is not part of well-formed
+// UTF-8. One byte per character, so its length is its width in columns.
+std::string utf8ToCp437(std::string_view text);
+
+// The same text for a UTF-8 terminal: the characters as they are, "?" in the
+// same places as above, and the screen columns each character takes (2 for
+// wide East Asian characters, 0 for combining marks, 1 for the others).
+struct TerminalText {
+  std::string bytes;
+  std::string widths;  // one entry (0, 1 or 2) per character shown
+  int columns = 0;     // their sum
+};
+TerminalText utf8ForTerminal(std::string_view text);
+
 }  // namespace kartuvo

@@ -83,8 +83,9 @@ TEST(InboxScan, ImageListHoldsTheShortNamesInListingOrder) {
   dir.write("system/roms.txt", "OLD1    \r\nOLD2    \r\nOLD3    \r\nOLD4    \r\nOLD5    \r\nOLD6    \r\n");
   RunResult run = runKartuvo(dir, {"-ADD"}, inboxOptions("\n\n\n\n\n"));
   EXPECT_EQ(run.status, 0);
+  // The dialogue names an image with an alias by its real base name.
   std::string asked;
-  for (const char* name : {"ABC", "GAMENA~1", "ABC~1", "ABCDEFGH", "GAME1"})
+  for (const char* name : {"ABC", "Game Name Long", "abc", "ABCDEFGH", "GAME1"})
     asked += std::string("The ROM ") + name +
              " is not found in database\nType a new name or press ENTER to skip\nROM name? \n";
   EXPECT_EQ(run.out, crlf(scanScreen(true, 0, 5) + asked + "\nJob done\n" + closingSummary(true, 0)));
