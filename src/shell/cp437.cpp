@@ -141,6 +141,33 @@ bool isWide(char32_t c) {
 
 bool shownAsQuestionMark(char32_t c) { return c == kMalformed || isControlOrFormat(c); }
 
+// The accented letters of code page 437 as a letter and a combining mark, the
+// form some systems give file names in (n + U+0303 for "ñ").
+struct Composition {
+  char base;
+  char16_t mark;
+  char32_t letter;
+};
+constexpr Composition kCompositions[] = {
+    {'C', 0x0327, 0x00C7}, {'u', 0x0308, 0x00FC}, {'e', 0x0301, 0x00E9}, {'a', 0x0302, 0x00E2},
+    {'a', 0x0308, 0x00E4}, {'a', 0x0300, 0x00E0}, {'a', 0x030A, 0x00E5}, {'c', 0x0327, 0x00E7},
+    {'e', 0x0302, 0x00EA}, {'e', 0x0308, 0x00EB}, {'e', 0x0300, 0x00E8}, {'i', 0x0308, 0x00EF},
+    {'i', 0x0302, 0x00EE}, {'i', 0x0300, 0x00EC}, {'A', 0x0308, 0x00C4}, {'A', 0x030A, 0x00C5},
+    {'E', 0x0301, 0x00C9}, {'o', 0x0302, 0x00F4}, {'o', 0x0308, 0x00F6}, {'o', 0x0300, 0x00F2},
+    {'u', 0x0302, 0x00FB}, {'u', 0x0300, 0x00F9}, {'y', 0x0308, 0x00FF}, {'O', 0x0308, 0x00D6},
+    {'U', 0x0308, 0x00DC}, {'a', 0x0301, 0x00E1}, {'i', 0x0301, 0x00ED}, {'o', 0x0301, 0x00F3},
+    {'u', 0x0301, 0x00FA}, {'n', 0x0303, 0x00F1}, {'N', 0x0303, 0x00D1},
+};
+
+// The letter that `base` and `mark` make together, or 0 when code page 437
+// has no such letter.
+char32_t composed(char32_t base, char32_t mark) {
+  for (const Composition& c : kCompositions) {
+    if (static_cast<char32_t>(c.base) == base && c.mark == mark) return c.letter;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string utf8ToCp437(std::string_view text) {
@@ -148,6 +175,14 @@ std::string utf8ToCp437(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = decodeUtf8(text, i);
+    if (c < 0x80 && i < text.size()) {
+      std::size_t after = i;
+      char32_t mark = decodeUtf8(text, after);
+      if (char32_t letter = composed(c, mark)) {
+        c = letter;
+        i = after;
+      }
+    }
     int byte = shownAsQuestionMark(c) ? -1 : cp437FromCodePoint(c);
     out += byte < 0 ? '?' : static_cast<char>(byte);
   }

@@ -24,7 +24,9 @@ int cp437FromCodePoint(char32_t codePoint);
 // character its byte, and "?" for a character code page 437 does not have,
 // for a control or formatting character (C0, DEL, C1, the invisible marks and
 // direction overrides) and for every byte that is not part of well-formed
-// UTF-8. One byte per character, so its length is its width in columns.
+// UTF-8. A letter written as a base letter and a combining mark (n + U+0303)
+// is the one letter (ñ) when code page 437 has it. One byte per character
+// shown, so its length is its width in columns.
 std::string utf8ToCp437(std::string_view text);
 
 // The same text for a UTF-8 terminal: the characters as they are, "?" in the
