@@ -58,8 +58,10 @@ std::string readPipedLine() {
   for (;;) {
     int byte = input.take();
     if (byte < 0) {
-      if (input.readError != 0) failRunErrno(input.readError, "", kSitePipedInputError);
-      failRun(ErrorNumber::InputPastEndOfFile, kSitePipedInput);
+      if (input.readError != 0)
+        failRun(errorNumberForErrno(input.readError, ""), kSitePipedInputError,
+                {kStandardInput, systemErrorText(input.readError)});
+      failRun(ErrorNumber::InputPastEndOfFile, kSitePipedInput, {kStandardInput, kEndBeforeAnswer});
     }
     if (input.skipLineFeed) {
       input.skipLineFeed = false;

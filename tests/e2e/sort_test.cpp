@@ -257,22 +257,36 @@ TEST(DatabaseSort, UpperCaseTreeFromADisk) {
 TEST(DatabaseSort, FailuresLeaveTheDatabaseAsItWas) {
   const std::string unsorted = database({{1, "C"}, {2, "B"}, {3, "A"}});
   const std::string lines = kTitle + progressLines("Done:", 3);
+  const std::string dat = "system/msx.dat", da0 = "system/msx.da0";
   const struct {
     const char* faults;
     std::string out;
+    std::string err;  // what failed, named on standard error
   } cases[] = {
-      {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", kTitle + fatalReport("Path/File access error", "0203:0002")},
-      {"open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", kTitle + fatalReport("Permission denied", "0203:0002")},
-      {"read@msx.dat=EIO", kTitle + fatalReport("Device I/O error", "0203:0004")},
-      {"open@msx.da0=ENOSPC", kTitle + fatalReport("Disk full", "0203:0007")},
-      {"write@msx.da0=ENOSPC", lines + fatalReport("Disk full", "0203:0008")},
-      {"sync@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000A")},
-      {"read@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000C")},
-      {"stat@msx.dat=EIO", lines + fatalReport("Device I/O error", "0203:000E")},
-      {"chmod@msx.da0=EPERM", lines + fatalReport("Path/File access error", "0203:000F")},
-      {"close@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:0010")},
-      {"rename@msx.dat=EACCES", lines + "\r\n" + fatalReport("Path/File access error", "0203:0011")},
-      {"rename@msx.dat=EXDEV", lines + "\r\n" + fatalReport("Device I/O error", "0203:0011")},
+      {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", kTitle + fatalReport("Path/File access error", "0203:0002"),
+       diagnosticLine(dat, "Permission denied")},
+      {"open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", kTitle + fatalReport("Permission denied", "0203:0002"),
+       diagnosticLine(dat, "Read-only file system")},
+      {"read@msx.dat=EIO", kTitle + fatalReport("Device I/O error", "0203:0004"),
+       diagnosticLine(dat, "Input/output error")},
+      {"open@msx.da0=ENOSPC", kTitle + fatalReport("Disk full", "0203:0007"),
+       diagnosticLine(da0, "No space left on device")},
+      {"write@msx.da0=ENOSPC", lines + fatalReport("Disk full", "0203:0008"),
+       diagnosticLine(da0, "No space left on device")},
+      {"sync@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000A"),
+       diagnosticLine(da0, "Input/output error")},
+      {"read@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000C"),
+       diagnosticLine(da0, "Input/output error")},
+      {"stat@msx.dat=EIO", lines + fatalReport("Device I/O error", "0203:000E"),
+       diagnosticLine(dat, "Input/output error")},
+      {"chmod@msx.da0=EPERM", lines + fatalReport("Path/File access error", "0203:000F"),
+       diagnosticLine(da0, "Operation not permitted")},
+      {"close@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:0010"),
+       diagnosticLine(da0, "Input/output error")},
+      {"rename@msx.dat=EACCES", lines + "\r\n" + fatalReport("Path/File access error", "0203:0011"),
+       diagnosticLine(dat, "Permission denied")},
+      {"rename@msx.dat=EXDEV", lines + "\r\n" + fatalReport("Device I/O error", "0203:0011"),
+       diagnosticLine(dat, "Invalid cross-device link")},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -281,6 +295,7 @@ TEST(DatabaseSort, FailuresLeaveTheDatabaseAsItWas) {
     RunResult run = runKartuvo(dir, {"-SHORT"}, {.faulty = true, .faults = c.faults});
     EXPECT_EQ(run.status, 1) << c.faults;
     EXPECT_EQ(run.out, c.out) << c.faults;
+    EXPECT_EQ(run.err, c.err) << c.faults;
     EXPECT_EQ(dir.read("system/msx.dat"), unsorted) << c.faults;
     // Nothing at all is made for a database that may not be written.
     if (std::string(c.faults).rfind("open:rw", 0) == 0) {
