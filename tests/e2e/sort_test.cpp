@@ -40,14 +40,13 @@ std::string database(const std::vector<Entry>& entries) {
   return bytes;
 }
 
-// Every progress line of a sort of `count` records, in the order shown,
-// written out here with plain numbers.
+// The progress lines of a redirected sort of `count` records: the line of
+// the last comparison of each pass, written out here with plain numbers.
 std::string progressLines(const std::string& label, std::size_t count) {
   std::string lines;
   for (std::size_t i = 1; i <= count; ++i)
-    for (std::size_t j = i; j <= count; ++j)
-      lines += label + " " + std::to_string(i) + " <=> " + std::to_string(j) + "  ->  " +
-               std::to_string(100 * i / count) + " % \r\n";
+    lines += label + " " + std::to_string(i) + " <=> " + std::to_string(count) + "  ->  " +
+             std::to_string(100 * i / count) + " % \r\n";
   return lines;
 }
 
@@ -93,22 +92,23 @@ TEST(DatabaseSort, OneRecord) {
   EXPECT_EQ(dir.snapshot(), catalogueFiles(dir, one));
 }
 
-TEST(DatabaseSort, ThreeRecordsShowEveryComparison) {
+// Redirected, each pass shows the line of its last comparison only.
+TEST(DatabaseSort, FiveRecordsShowTheLastComparisonOfEachPass) {
   TempDir dir;
   dir.makeCatalogue(true);
-  dir.write("system/msx.dat", database({{1, "C"}, {2, "B"}, {3, "A"}}));
+  dir.write("system/msx.dat", database({{1, "E"}, {2, "C"}, {3, "D"}, {4, "A"}, {5, "B"}}));
   RunResult run = runKartuvo(dir, {"-SHORT"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "Shorting database ... Done: 1 <=> 1  ->  33 % \r\n"
-            "Done: 1 <=> 2  ->  33 % \r\n"
-            "Done: 1 <=> 3  ->  33 % \r\n"
-            "Done: 2 <=> 2  ->  66 % \r\n"
-            "Done: 2 <=> 3  ->  66 % \r\n"
-            "Done: 3 <=> 3  ->  100 % \r\n"
+            "Shorting database ... Done: 1 <=> 5  ->  20 % \r\n"
+            "Done: 2 <=> 5  ->  40 % \r\n"
+            "Done: 3 <=> 5  ->  60 % \r\n"
+            "Done: 4 <=> 5  ->  80 % \r\n"
+            "Done: 5 <=> 5  ->  100 % \r\n"
             "\r\n" +
-                englishClosing(3));
-  EXPECT_EQ(dir.snapshot(), catalogueFiles(dir, database({{3, "A"}, {2, "B"}, {1, "C"}})));
+                englishClosing(5));
+  EXPECT_EQ(dir.snapshot(),
+            catalogueFiles(dir, database({{4, "A"}, {5, "B"}, {2, "C"}, {3, "D"}, {1, "E"}})));
 }
 
 TEST(DatabaseSort, SpanishTexts) {
@@ -117,8 +117,7 @@ TEST(DatabaseSort, SpanishTexts) {
   dir.write("system/msx.dat", database({{1, "B"}, {2, "A"}}));
   RunResult run = runKartuvo(dir, {"-SHORT"});
   EXPECT_EQ(run.out,
-            "Ordenando la base de datos ... Completado: 1 <=> 1  ->  50 % \r\n"
-            "Completado: 1 <=> 2  ->  50 % \r\n"
+            "Ordenando la base de datos ... Completado: 1 <=> 2  ->  50 % \r\n"
             "Completado: 2 <=> 2  ->  100 % \r\n"
             "\r\n" +
                 closingSummary("ROMS en la base de datos: 2 "));
