@@ -107,13 +107,17 @@ void checkWorkingCopy(const posix::FileHandle& copy, const std::vector<unsigned 
                       const std::vector<std::uint32_t>& order) {
   std::uint64_t size = 0;
   if (int error = posix::fileLength(copy, size)) failRunErrno(error, copy.path, kSiteCopyLength);
-  if (size != file.size()) failRun(ErrorNumber::DeviceIoError, kSiteCopySizeDiffers);
+  if (size != file.size())
+    failRun(ErrorNumber::DeviceIoError, kSiteCopySizeDiffers,
+            fileCause(copy.path, "the sorted copy is not as long as the catalogue"));
   std::vector<unsigned char> back(file.size());
   std::size_t got = 0;
   if (int error = posix::readAt(copy, 0, back.data(), back.size(), got))
     failRunErrno(error, copy.path, kSiteReadCopy);
   back.resize(got);
-  if (!holdsSortedRecords(back, file, order)) failRun(ErrorNumber::DeviceIoError, kSiteCopyDiffers);
+  if (!holdsSortedRecords(back, file, order))
+    failRun(ErrorNumber::DeviceIoError, kSiteCopyDiffers,
+            fileCause(copy.path, "the sorted copy does not hold the catalogue's records"));
 }
 
 }  // namespace

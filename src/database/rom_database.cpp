@@ -2,22 +2,39 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace kartuvo {
 
 void failRunRefused(const RomDatabase& db, Site site) {
-  if (db.refusal == EROFS) failRun(ErrorNumber::PermissionDenied, site);
-  failRun(ErrorNumber::PathFileAccessError, site);
+  int refusal = db.refusal != 0 ? db.refusal : EACCES;
+  FailureCause cause = errnoCause(refusal, db.path);
+  if (refusal == EROFS) failRun(ErrorNumber::PermissionDenied, site, cause);
+  failRun(ErrorNumber::PathFileAccessError, site, cause);
 }
 
 namespace {
+
+[[noreturn]] void failNotOpen(const RomDatabase& db, Site site) {
+  failRun(ErrorNumber::BadFileNameOrNumber, site, fileCause(db.path, "the file is not open"));
+}
+
+[[noreturn]] void failBadRecord(const RomDatabase& db, std::int64_t number, Site site) {
+  failRun(ErrorNumber::BadRecordNumber, site,
+          fileCause(db.path, "record " + std::to_string(number) + " is before the first record"));
+}
+
+[[noreturn]] void failBadPosition(const RomDatabase& db, std::int64_t position, Site site) {
+  failRun(ErrorNumber::BadRecordNumber, site,
+          fileCause(db.path, "byte " + std::to_string(position) + " is before the first byte"));
+}
 
 // Reads `size` bytes at a 1-based position; what the file does not hold is
 // zero bytes.
 void readFixed(const RomDatabase& db, std::int64_t position, unsigned char* out, std::size_t size,
                Site site) {
-  if (position < 1) failRun(ErrorNumber::BadRecordNumber, site);
-  if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (position < 1) failBadPosition(db, position, site);
+  if (!db.file.isOpen()) failNotOpen(db, site);
   if (db.access == posix::Access::WriteOnly) failRunRefused(db, site);
   std::size_t got = 0;
   if (int error = posix::readAt(db.file, static_cast<std::uint64_t>(position - 1), out, size, got))
@@ -27,8 +44,8 @@ void readFixed(const RomDatabase& db, std::int64_t position, unsigned char* out,
 
 void writeFixed(const RomDatabase& db, std::int64_t position, const void* bytes, std::size_t size,
                 Site site) {
-  if (position < 1) failRun(ErrorNumber::BadRecordNumber, site);
-  if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (position < 1) failBadPosition(db, position, site);
+  if (!db.file.isOpen()) failNotOpen(db, site);
   if (db.access == posix::Access::ReadOnly) failRunRefused(db, site);
   if (int error = posix::writeAt(db.file, static_cast<std::uint64_t>(position - 1), bytes, size))
     failRunErrno(error, db.path, site);
@@ -81,7 +98,7 @@ void openForReading(RomDatabase& db, const std::string& path, Site site) {
 }
 
 std::uint32_t length(const RomDatabase& db, Site site) {
-  if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (!db.file.isOpen()) failNotOpen(db, site);
   std::uint64_t bytes = 0;
   if (int error = posix::fileLength(db.file, bytes)) failRunErrno(error, db.path, site);
   return static_cast<std::uint32_t>(bytes);
@@ -90,14 +107,14 @@ std::uint32_t length(const RomDatabase& db, Site site) {
 std::uint32_t recordCount(const RomDatabase& db, Site site) { return length(db, site) / kRecordSize; }
 
 DatabaseRecord readRecord(const RomDatabase& db, std::uint32_t n, Site site) {
-  if (n < 1) failRun(ErrorNumber::BadRecordNumber, site);
+  if (n < 1) failBadRecord(db, n, site);
   unsigned char bytes[kRecordSize];
   readFixed(db, recordPosition(n), bytes, kRecordSize, site);
   return unpackRecord(bytes);
 }
 
 void writeRecord(const RomDatabase& db, std::uint32_t n, const DatabaseRecord& record, Site site) {
-  if (n < 1) failRun(ErrorNumber::BadRecordNumber, site);
+  if (n < 1) failBadRecord(db, n, site);
   unsigned char bytes[kRecordSize];
   packRecord(record, bytes);
   writeFixed(db, recordPosition(n), bytes, kRecordSize, site);
@@ -125,7 +142,7 @@ void writeNameFieldAt(const RomDatabase& db, std::int64_t position, const NameFi
 
 void appendRecord(const RomDatabase& db, const SignatureBytes& signature, const NameField& name,
                   Site site) {
-  if (!db.file.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (!db.file.isOpen()) failNotOpen(db, site);
   if (db.access == posix::Access::ReadOnly) failRunRefused(db, site);
   std::uint64_t oldLength = 0;
   if (int error = posix::fileLength(db.file, oldLength)) failRunErrno(error, db.path, site);

@@ -1,5 +1,7 @@
 #include "database/sort_progress.h"
 
+#include <vector>
+
 #include "posix/terminal.h"
 #include "shell/console.h"
 
@@ -74,25 +76,20 @@ std::string finalProgressRow(std::string_view label, std::uint32_t count, const 
 void SortProgress::showPasses(std::uint32_t first, std::uint32_t last) {
   Console& screen = console();
   if (!screen.terminal) {
-    // Every line, through the console's buffer; the number texts are made once.
-    if (numberTexts.empty()) {
-      numberTexts.resize(static_cast<std::size_t>(count) + 1);
-      for (std::uint32_t n = 1; n <= count; ++n) numberTexts[n] = formatNumber(n);
-    }
+    // The line of each pass's last comparison, record i with record count,
+    // its parts printed one by one as the line is made.
+    const std::string countText = formatNumber(count);
     for (std::uint32_t i = first; i <= last; ++i) {
       if (screen.broken) return;  // the reader went away; nobody gets the rest
-      const std::string percent = formatNumber(progressPercent(i, count));
-      for (std::uint32_t j = i; j <= count; ++j) {
-        screen.moveCursor(2, 1);
-        screen.printText(label);
-        screen.printText(numberTexts[i]);
-        screen.printText("<=>");
-        screen.printText(numberTexts[j]);
-        screen.printText(" -> ");
-        screen.printText(percent);
-        screen.printText("% ");
-        screen.endLine();
-      }
+      screen.moveCursor(2, 1);
+      screen.printText(label);
+      screen.printText(formatNumber(i));
+      screen.printText("<=>");
+      screen.printText(countText);
+      screen.printText(" -> ");
+      screen.printText(formatNumber(progressPercent(i, count)));
+      screen.printText("% ");
+      screen.endLine();
     }
     return;
   }

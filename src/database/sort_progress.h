@@ -1,19 +1,22 @@
-// The progress display of the database sort. The sort shows one line on row 2
-// for every comparison of record i with record j:
+// The progress display of the database sort. Pass i of the sort compares
+// record i with each record j from i to count, and each comparison has its
+// line on row 2:
 //
 //   Done: 3 <=> 7  ->  30 %
 //
-// (label, i, "<=>", j, " -> ", percent, "% "), count x (count + 1) / 2 lines
-// in all, each printed over the last without clearing the row. A redirected
-// output gets every line. A terminal gets at most about 20 repaints a second
-// and, at the end, the row exactly as all those lines would have left it.
+// (label, i, "<=>", j, " -> ", percent, "% "), each printed over the last
+// without clearing the row. A redirected output gets the line of the last
+// comparison of each pass only (j = count): count lines in all, the last one
+// at 100 %, so its size grows with the count and not with its square; no
+// pass, no line, for an empty catalogue. A terminal gets at most about 20
+// repaints a second and, at the end, the row exactly as all the lines would
+// have left it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kartuvo {
 
@@ -43,7 +46,6 @@ struct SortProgress {
   std::uint32_t count = 0;
   std::int64_t lastPaint = 0;
   bool painted = false;
-  std::vector<std::string> numberTexts;  // redirected output: 1 .. count, written often
 
   // Every comparison of the passes first .. last has been made.
   void showPasses(std::uint32_t first, std::uint32_t last);

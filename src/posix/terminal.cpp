@@ -52,9 +52,11 @@ bool coloursDisabled() {
   return value && *value;
 }
 
-bool writeStandardOutput(const char* data, std::size_t size) {
+namespace {
+
+bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, data, size);
+    ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -64,6 +66,12 @@ bool writeStandardOutput(const char* data, std::size_t size) {
   }
   return true;
 }
+
+}  // namespace
+
+bool writeStandardOutput(const char* data, std::size_t size) { return writeAll(STDOUT_FILENO, data, size); }
+
+bool writeStandardError(const char* data, std::size_t size) { return writeAll(STDERR_FILENO, data, size); }
 
 void writeControllingTerminal(const char* data, std::size_t size) {
   static int fd = -2;

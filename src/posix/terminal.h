@@ -18,6 +18,9 @@ bool coloursDisabled();
 
 // Writes all bytes to standard output; false when the output is gone.
 bool writeStandardOutput(const char* data, std::size_t size);
+// Writes all bytes to standard error, whatever became of standard output;
+// false when standard error is gone too.
+bool writeStandardError(const char* data, std::size_t size);
 // Writes to the terminal the user types at, when standard output is not it.
 void writeControllingTerminal(const char* data, std::size_t size);
 

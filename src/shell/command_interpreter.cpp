@@ -156,24 +156,30 @@ bool posixMoveSource(std::string_view path, std::string& out) {
   return posixPath(path, out);
 }
 
+// A command line the interpreter does not carry out: a fault of the
+// program itself, never of the user's files.
+[[noreturn]] void failCommand(const std::string& commandLine, Site site, const char* detail) {
+  failRun(ErrorNumber::IllegalFunctionCall, site, {"command line \"" + cp437ToUtf8(commandLine) + "\"", detail});
+}
+
 CommandOutcome outcomeOf(int error) {
   if (error == 0) return {};
   return {CommandResult::SystemError, error};
 }
 
-CommandOutcome runCopy(const std::vector<Word>& words) {
+CommandOutcome runCopy(const std::string& line, const std::vector<Word>& words) {
   std::string from, to;
   if (words.size() != 3 || !isPath(words[1]) || !isPath(words[2]) || !posixPath(words[1].text, from) ||
       !posixPath(words[2].text, to))
-    failRun(ErrorNumber::IllegalFunctionCall, kSiteBadCopy);
+    failCommand(line, kSiteBadCopy, "copy takes a file and the name of its copy");
   return outcomeOf(posix::copyFileReplacing(from, to));
 }
 
-CommandOutcome runDir(const std::vector<Word>& words) {
+CommandOutcome runDir(const std::string& line, const std::vector<Word>& words) {
   std::string listingPath;
   if (words.size() != 4 || words[1].redirection || !equalIgnoringCase(words[1].text, kInboxPattern) ||
       !words[2].redirection || !isPath(words[3]) || !posixPath(words[3].text, listingPath))
-    failRun(ErrorNumber::IllegalFunctionCall, kSiteBadDir);
+    failCommand(line, kSiteBadDir, "dir takes inbox\\*.rom, > and the listing file");
   std::vector<posix::RomFile> files;
   int listError = posix::listRomFiles(kInboxFolder, files);
   ShortNameTable& table = shortNameTable();
@@ -187,19 +193,19 @@ CommandOutcome runDir(const std::vector<Word>& words) {
   return outcomeOf(writeError != 0 ? writeError : listError);
 }
 
-CommandOutcome runAttrib(const std::vector<Word>& words) {
+CommandOutcome runAttrib(const std::string& line, const std::vector<Word>& words) {
   bool switchesRight = words.size() == 4 && ((isKeyword(words[1], "-h") && isKeyword(words[2], "-r")) ||
                                              (isKeyword(words[1], "-r") && isKeyword(words[2], "-h")));
   if (!switchesRight || words[3].redirection || !equalIgnoringCase(words[3].text, kInboxPattern))
-    failRun(ErrorNumber::IllegalFunctionCall, kSiteBadAttrib);
+    failCommand(line, kSiteBadAttrib, "attrib takes -h -r inbox\\*.rom");
   return outcomeOf(posix::restoreOwnerWrite(kInboxFolder));
 }
 
-CommandOutcome runMove(const std::vector<Word>& words) {
+CommandOutcome runMove(const std::string& line, const std::vector<Word>& words) {
   std::string from, to;
   if (words.size() != 4 || !isKeyword(words[1], "/y") || !isPath(words[2]) || !isPath(words[3]) ||
       !posixMoveSource(words[2].text, from) || !posixMoveTarget(words[3].text, to))
-    failRun(ErrorNumber::IllegalFunctionCall, kSiteBadMove);
+    failCommand(line, kSiteBadMove, "MOVE takes /Y, a file and its new name");
   int error = posix::moveWithoutReplacing(from, to);
   if (error == EEXIST) return {CommandResult::DifferentTargetExists, 0};
   return outcomeOf(error);
@@ -208,16 +214,19 @@ CommandOutcome runMove(const std::vector<Word>& words) {
 }  // namespace
 
 CommandOutcome runCommandLine(const std::string& commandLine) {
-  if (commandLine.size() > kLongestCommandLine) failRun(ErrorNumber::IllegalFunctionCall, kSiteTooLong);
+  if (commandLine.size() > kLongestCommandLine)
+    failCommand(commandLine, kSiteTooLong, "longer than 124 bytes");
   std::vector<Word> words;
-  if (!splitWords(commandLine, words)) failRun(ErrorNumber::IllegalFunctionCall, kSiteBadWords);
-  if (words.empty()) failRun(ErrorNumber::IllegalFunctionCall, kSiteUnknownCommand);
+  if (!splitWords(commandLine, words))
+    failCommand(commandLine, kSiteBadWords, "a quote, <, >, | or & out of its place");
+  constexpr const char* kUnknown = "not one of the commands copy, dir, attrib and MOVE";
+  if (words.empty()) failCommand(commandLine, kSiteUnknownCommand, kUnknown);
   const Word& command = words[0];
-  if (isKeyword(command, "copy")) return runCopy(words);
-  if (isKeyword(command, "dir")) return runDir(words);
-  if (isKeyword(command, "attrib")) return runAttrib(words);
-  if (isKeyword(command, "move")) return runMove(words);
-  failRun(ErrorNumber::IllegalFunctionCall, kSiteUnknownCommand);
+  if (isKeyword(command, "copy")) return runCopy(commandLine, words);
+  if (isKeyword(command, "dir")) return runDir(commandLine, words);
+  if (isKeyword(command, "attrib")) return runAttrib(commandLine, words);
+  if (isKeyword(command, "move")) return runMove(commandLine, words);
+  failCommand(commandLine, kSiteUnknownCommand, kUnknown);
 }
 
 std::string inboxFileForShortName(const std::string& shortBaseName) {

@@ -62,7 +62,9 @@ void Console::clearScreen() {
 
 void Console::moveCursor(int toRow, int toColumn) {
   if (toRow < 1 || toRow > kScreenRows || toColumn < 1 || toColumn > kScreenColumns)
-    failRun(ErrorNumber::IllegalFunctionCall, kSiteMoveCursor);
+    failRun(ErrorNumber::IllegalFunctionCall, kSiteMoveCursor,
+            {"screen", "row " + std::to_string(toRow) + ", column " + std::to_string(toColumn) +
+                           " is outside the 80 x 25 screen"});
   if (!terminal) return;
   pending += "\x1b[" + std::to_string(toRow) + ";" + std::to_string(toColumn) + "H";
   row = toRow;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "posix/files.h"
@@ -17,9 +18,25 @@ std::vector<OpenFileEntry>& openFiles() {
   return files;
 }
 
+constexpr const char* kStartHint =
+    "this folder is not a Kartuvo catalogue yet; start one with: "
+    "mkdir -p system inbox know && kartuvo -ENGLISH (or -SPANISH)";
+
+// No system/ folder, or no system/lang.dat in it. A folder that cannot be
+// looked at is not called new.
+bool outsideACatalogue() {
+  posix::PathKind kind;
+  if (posix::pathKind("system", kind) != 0) return false;
+  if (kind != posix::PathKind::Folder) return true;
+  return posix::pathKind("system/lang.dat", kind) == 0 && kind == posix::PathKind::Missing;
+}
+
 // Closes every file still open, flushing what waits in its buffer; then, when
 // a person sits at the terminal, waits for a key so the report can be read.
-[[noreturn]] void finishReport(int status) {
+// The cause follows on standard error, after the report, so that it is the
+// last thing a terminal shows and comes after the report when both streams
+// go to one file; it is written even when standard output is gone.
+[[noreturn]] void finishReport(int status, const FailureCause* cause) {
   std::vector<OpenFileEntry> files = openFiles();
   openFiles().clear();
   for (auto it = files.rbegin(); it != files.rend(); ++it) it->closeForFailure(it->file);
@@ -43,6 +60,10 @@ std::vector<OpenFileEntry>& openFiles() {
     screen.endLine();
   }
   screen.flush();
+  if (cause) {
+    std::string lines = diagnosticLines(*cause);
+    posix::writeStandardError(lines.data(), lines.size());
+  }
   posix::exitProcess(status);
 }
 
@@ -111,21 +132,37 @@ ErrorNumber errorNumberForErrno(int error, const std::string& path) {
   }
 }
 
-void failRun(ErrorNumber number, Site site) {
+std::string systemErrorText(int error) { return posix::errorText(error); }
+
+FailureCause fileCause(const std::string& path, std::string detail) {
+  return {posix::resolvePath(path), std::move(detail)};
+}
+
+FailureCause errnoCause(int error, const std::string& path) { return fileCause(path, systemErrorText(error)); }
+
+std::string diagnosticLines(const FailureCause& cause) {
+  std::string lines = "kartuvo: ";
+  if (!cause.subject.empty()) lines += cause.subject + ": ";
+  lines += cause.detail + "\n";
+  if (outsideACatalogue()) lines += std::string("kartuvo: ") + kStartHint + "\n";
+  return lines;
+}
+
+void failRun(ErrorNumber number, Site site, const FailureCause& cause) {
   Console& screen = console();
   screen.endLine();
   screen.printLine(errorText(number) + " in module KARTUVO  at address " + siteCode(site));
-  finishReport(1);
+  finishReport(1, &cause);
 }
 
 void failRunErrno(int error, const std::string& path, Site site) {
-  failRun(errorNumberForErrno(error, path), site);
+  failRun(errorNumberForErrno(error, path), site, errnoCause(error, path));
 }
 
 void failBreak() {
   Console& screen = console();
   screen.printLine("*Break*");
-  finishReport(130);
+  finishReport(130, nullptr);
 }
 
 void registerOpenFile(void* file, void (*closeForFailure)(void*)) {

@@ -1,6 +1,29 @@
 // The fatal error report: how a run ends when a file, device or console
 // operation fails. Nothing in the program traps a failure; the failing step
 // calls failRun, which prints the report and ends the run.
+//
+// Every failure also says what failed, in the terms of this system: after
+// the report (and after its key wait at a terminal) one line goes to
+// standard error,
+//
+//   kartuvo: system/lang.dat: No such file or directory
+//
+// "kartuvo: ", the cause's subject, ": ", its detail. The subject is a path
+// as it is found on disk ("system/msx.dat", "SYSTEM/MSX.DAT" in a tree from a
+// FAT disk), or what else failed ("standard input", "screen"); the detail is
+// the system's text for an errno, or, for a failure that is no system error,
+// a short text of the same kind ("end of input before an answer"). So a new
+// failure needs no more than
+//
+//   failRunErrno(error, path, site);                       // a failed system call
+//   failRun(ErrorNumber::DeviceIoError, site,
+//           fileCause(path, "the sorted copy does not hold the catalogue's records"));
+//   failRun(ErrorNumber::InputPastEndOfFile, site,
+//           {kStandardInput, "end of input before an answer"});
+//
+// When the current folder is no catalogue folder yet (no system/ folder or
+// no system/lang.dat), a second line tells how to start one. *Break* is the
+// user's own doing and gets no line; its exit status, 130, says it.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +70,33 @@ std::string siteCode(Site site);
 // so the path of the failed call is needed.
 ErrorNumber errorNumberForErrno(int error, const std::string& path);
 
-// Prints the fatal error report and ends the run with exit status 1.
-[[noreturn]] void failRun(ErrorNumber number, Site site);
-// failRun for a failed file-system call on `path`.
+// What failed: the line on standard error is "kartuvo: subject: detail"
+// ("kartuvo: detail" when there is no subject).
+struct FailureCause {
+  std::string subject;
+  std::string detail;
+};
+
+inline constexpr const char* kStandardInput = "standard input";
+// The input ended where a prompt waits for its answer.
+inline constexpr const char* kEndBeforeAnswer = "end of input before an answer";
+
+// The system's own text for an errno ("No such file or directory").
+std::string systemErrorText(int error);
+// A cause whose subject is a file: `path` as it is found on disk.
+FailureCause fileCause(const std::string& path, std::string detail);
+// The cause of a failed system call on `path`: the system's text for `error`.
+FailureCause errnoCause(int error, const std::string& path);
+
+// The line (or, outside a catalogue folder, the two lines) that follows the
+// report on standard error, each ended by a line feed.
+std::string diagnosticLines(const FailureCause& cause);
+
+// Prints the fatal error report, then the cause on standard error, and ends
+// the run with exit status 1.
+[[noreturn]] void failRun(ErrorNumber number, Site site, const FailureCause& cause);
+// failRun for a failed file-system call on `path`: the number and the cause
+// both come from the errno.
 [[noreturn]] void failRunErrno(int error, const std::string& path, Site site);
 // Ctrl+C at a prompt: "*Break*" in place of the report line, exit status 130.
 [[noreturn]] void failBreak();

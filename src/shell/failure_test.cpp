@@ -55,5 +55,50 @@ TEST(ErrorNumber, FileSystemErrorsMapToTheirTexts) {
     EXPECT_EQ(errorNumberForErrno(c.error, c.path), c.number) << c.error << " " << c.path;
 }
 
+// The line that names what failed, and the second line that appears only
+// where the current folder is no catalogue folder yet.
+TEST(FailureCause, DiagnosticLines) {
+  const std::string hint =
+      "kartuvo: this folder is not a Kartuvo catalogue yet; start one with: "
+      "mkdir -p system inbox know && kartuvo -ENGLISH (or -SPANISH)\n";
+  const struct {
+    const char* what;
+    void (*setUp)(const testing::TempDir&);
+    bool hinted;
+  } cases[] = {
+      {"empty folder", [](const testing::TempDir&) {}, true},
+      {"a file named system", [](const testing::TempDir& dir) { dir.write("system", ""); }, true},
+      {"system/ without lang.dat", [](const testing::TempDir& dir) { dir.makeFolder("system"); }, true},
+      {"a catalogue folder", [](const testing::TempDir& dir) { dir.makeCatalogue(true); }, false},
+      {"a catalogue folder from a FAT disk",
+       [](const testing::TempDir& dir) {
+         dir.makeFolder("SYSTEM");
+         dir.write("SYSTEM/LANG.DAT", "ENGLISH\r\n");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    testing::InTempFolder here;
+    c.setUp(here.dir);
+    EXPECT_EQ(diagnosticLines(errnoCause(EIO, "list.txt")),
+              "kartuvo: list.txt: Input/output error\n" + (c.hinted ? hint : ""))
+        << c.what;
+  }
+}
+
+TEST(FailureCause, SubjectsAsTheyAreOnDisk) {
+  testing::InTempFolder here;
+  here.dir.makeFolder("SYSTEM");
+  here.dir.write("SYSTEM/LANG.DAT", "ENGLISH\r\n");
+  here.dir.write("SYSTEM/MSX.DAT", "");
+  EXPECT_EQ(fileCause("system/msx.dat", "x").subject, "SYSTEM/MSX.DAT");
+  // A missing file keeps its own name in the folder found on disk.
+  EXPECT_EQ(fileCause("system/msx.da0", "x").subject, "SYSTEM/msx.da0");
+  EXPECT_EQ(errnoCause(EROFS, "system/msx.dat").detail, "Read-only file system");
+  EXPECT_EQ(diagnosticLines({"", "the file is not open"}), "kartuvo: the file is not open\n");
+  EXPECT_EQ(diagnosticLines({kStandardInput, kEndBeforeAnswer}),
+            "kartuvo: standard input: end of input before an answer\n");
+}
+
 }  // namespace
 }  // namespace kartuvo

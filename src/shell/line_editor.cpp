@@ -413,7 +413,8 @@ std::string editLineAtTerminal(Console& screen, std::string_view shownPrompt) {
   }
   // Only now, with the terminal back in its own mode, may the run end.
   if (end == EditEnd::Break) failBreak();
-  if (end == EditEnd::KeyboardGone) failRun(ErrorNumber::InputPastEndOfFile, kSiteKeyboardGone);
+  if (end == EditEnd::KeyboardGone)
+    failRun(ErrorNumber::InputPastEndOfFile, kSiteKeyboardGone, {kStandardInput, kEndBeforeAnswer});
   return state.line;
 }
 

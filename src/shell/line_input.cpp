@@ -59,11 +59,13 @@ std::string readPipedLine() {
   for (;;) {
     int byte = input.take();
     if (byte < 0) {
-      if (input.readError != 0) failRunErrno(input.readError, "", kSitePipedInputError);
+      if (input.readError != 0)
+        failRun(errorNumberForErrno(input.readError, ""), kSitePipedInputError,
+                {kStandardInput, systemErrorText(input.readError)});
       // A last line without its line end is still a line; only an input
       // that ends before any byte of a line has no answer to give.
       if (!line.empty()) return line;
-      failRun(ErrorNumber::InputPastEndOfFile, kSitePipedInput);
+      failRun(ErrorNumber::InputPastEndOfFile, kSitePipedInput, {kStandardInput, kEndBeforeAnswer});
     }
     if (input.skipLineFeed) {
       input.skipLineFeed = false;

@@ -63,8 +63,20 @@ void refuseIfOpen(const std::string& path, Site site) {
   std::uint64_t device = 0, inode = 0;
   if (posix::fileIdentity(path, device, inode) != 0) return;
   for (TextFile* other : openTextFiles()) {
-    if (other->device == device && other->inode == inode) failRun(ErrorNumber::FileAlreadyOpen, site);
+    if (other->device == device && other->inode == inode)
+      failRun(ErrorNumber::FileAlreadyOpen, site, fileCause(path, "already open in this run"));
   }
+}
+
+[[noreturn]] void failNotOpen(const TextFile& file, Site site) {
+  failRun(ErrorNumber::BadFileNameOrNumber, site, fileCause(file.path, "the file is not open"));
+}
+
+// A write to a file open for reading, or a read from one open for writing.
+void refuseMode(const TextFile& file, bool reading, Site site) {
+  if ((file.mode == TextMode::Reading) == reading) return;
+  failRun(ErrorNumber::BadFileMode, site,
+          fileCause(file.path, reading ? "open for writing, not for reading" : "open for reading, not for writing"));
 }
 
 void remember(TextFile& file, const std::string& identityPath) {
@@ -165,7 +177,7 @@ void openTextForAppending(TextFile& file, const std::string& path, Site site) {
 }
 
 void closeText(TextFile& file, Site site) {
-  if (!file.handle.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
+  if (!file.handle.isOpen()) failNotOpen(file, site);
   if (file.mode != TextMode::Reading) {
     if (int error = flushBuffer(file)) failRunErrno(error, file.path, site);
   }
@@ -180,8 +192,8 @@ void closeText(TextFile& file, Site site) {
 }
 
 void writeTextLine(TextFile& file, const std::string& text, Site site) {
-  if (!file.handle.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
-  if (file.mode == TextMode::Reading) failRun(ErrorNumber::BadFileMode, site);
+  if (!file.handle.isOpen()) failNotOpen(file, site);
+  refuseMode(file, false, site);
   file.buffer += text;
   file.buffer += "\r\n";
   if (file.buffer.size() >= kChunk) {
@@ -190,21 +202,22 @@ void writeTextLine(TextFile& file, const std::string& text, Site site) {
 }
 
 void flushText(TextFile& file, Site site) {
-  if (!file.handle.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
-  if (file.mode == TextMode::Reading) failRun(ErrorNumber::BadFileMode, site);
+  if (!file.handle.isOpen()) failNotOpen(file, site);
+  refuseMode(file, false, site);
   if (int error = flushBuffer(file)) failRunErrno(error, file.path, site);
 }
 
 bool atEndOfFile(TextFile& file, Site site) {
-  if (!file.handle.isOpen()) failRun(ErrorNumber::BadFileNameOrNumber, site);
-  if (file.mode != TextMode::Reading) failRun(ErrorNumber::BadFileMode, site);
+  if (!file.handle.isOpen()) failNotOpen(file, site);
+  refuseMode(file, true, site);
   if (file.atCtrlZ) return true;
   if (!fillBuffer(file, site)) return true;
   return static_cast<unsigned char>(file.buffer[file.bufferStart]) == kCtrlZ;
 }
 
 std::string readTextLine(TextFile& file, Site site) {
-  if (atEndOfFile(file, site)) failRun(ErrorNumber::InputPastEndOfFile, site);
+  if (atEndOfFile(file, site))
+    failRun(ErrorNumber::InputPastEndOfFile, site, fileCause(file.path, "end of file before the line to be read"));
   std::string line;
   bool afterLoneLf = false;  // a CR right after a lone LF stays in the line
   while (fillBuffer(file, site)) {

@@ -108,19 +108,26 @@ TEST(LanguageFile, EnglishReplacesWhatTheFileHeld) {
 }
 
 TEST(LanguageStep, FailuresEndTheRunBeforeAnyCommand) {
+  const std::string kMissing = diagnosticLine("system/lang.dat", "No such file or directory");
+  const std::string kStart = startCatalogueLine();
+  const std::string kEnded = diagnosticLine("system/lang.dat", "end of file before the line to be read");
   const struct {
     const char* name;
     bool systemFolder;
     const char* languageFile;  // nullptr: none
     const char* option;
     std::string out;
+    std::string err;
   } cases[] = {
-      {"no system, reading", false, nullptr, "-?", fatalReport("Path not found", "0103:0004")},
-      {"no system, writing", false, nullptr, "-ENGLISH", fatalReport("Path not found", "0103:0001")},
-      {"no system, spanish", false, nullptr, "-SPANISH", fatalReport("Path not found", "0103:0001")},
-      {"no language file", true, nullptr, "-LIST", fatalReport("File not found", "0103:0004")},
-      {"empty language file", true, "", "-?", fatalReport("Input past end of file", "0103:0005")},
-      {"ctrl-z first", true, "\x1A" "ENGLISH\r\n", "-?", fatalReport("Input past end of file", "0103:0005")},
+      {"no system, reading", false, nullptr, "-?", fatalReport("Path not found", "0103:0004"), kMissing + kStart},
+      {"no system, writing", false, nullptr, "-ENGLISH", fatalReport("Path not found", "0103:0001"),
+       kMissing + kStart},
+      {"no system, spanish", false, nullptr, "-SPANISH", fatalReport("Path not found", "0103:0001"),
+       kMissing + kStart},
+      {"no language file", true, nullptr, "-LIST", fatalReport("File not found", "0103:0004"), kMissing + kStart},
+      {"empty language file", true, "", "-?", fatalReport("Input past end of file", "0103:0005"), kEnded},
+      {"ctrl-z first", true, "\x1A" "ENGLISH\r\n", "-?", fatalReport("Input past end of file", "0103:0005"),
+       kEnded},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -130,6 +137,7 @@ TEST(LanguageStep, FailuresEndTheRunBeforeAnyCommand) {
     RunResult run = runKartuvo(dir, {c.option});
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
     EXPECT_EQ(dir.snapshot(), before) << c.name << ": nothing may be created or changed";
   }
 }
@@ -141,10 +149,12 @@ TEST(LanguageStep, ReadOnlyLanguageFileCannotBeWritten) {
                                 {.faulty = true, .faults = "open:w@lang.dat=EACCES"});
   EXPECT_EQ(faulty.status, 1);
   EXPECT_EQ(faulty.out, fatalReport("Path/File access error", "0103:0001"));
+  EXPECT_EQ(faulty.err, diagnosticLine("system/lang.dat", "Permission denied"));
   EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
 
   RunResult locked = runKartuvo(dir, {"-SPANISH"}, {.faulty = true, .faults = "open:w@lang.dat=EROFS"});
   EXPECT_EQ(locked.out, fatalReport("Permission denied", "0103:0001"));
+  EXPECT_EQ(locked.err, diagnosticLine("system/lang.dat", "Read-only file system"));
   EXPECT_EQ(locked.status, 1);
 }
 

@@ -40,14 +40,13 @@ std::string database(const std::vector<Entry>& entries) {
   return bytes;
 }
 
-// Every progress line of a sort of `count` records, in the order shown,
-// written out here with plain numbers.
+// The progress lines of a redirected sort of `count` records: the line of
+// the last comparison of each pass, written out here with plain numbers.
 std::string progressLines(const std::string& label, std::size_t count) {
   std::string lines;
   for (std::size_t i = 1; i <= count; ++i)
-    for (std::size_t j = i; j <= count; ++j)
-      lines += label + " " + std::to_string(i) + " <=> " + std::to_string(j) + "  ->  " +
-               std::to_string(100 * i / count) + " % \r\n";
+    lines += label + " " + std::to_string(i) + " <=> " + std::to_string(count) + "  ->  " +
+             std::to_string(100 * i / count) + " % \r\n";
   return lines;
 }
 
@@ -93,22 +92,23 @@ TEST(DatabaseSort, OneRecord) {
   EXPECT_EQ(dir.snapshot(), catalogueFiles(dir, one));
 }
 
-TEST(DatabaseSort, ThreeRecordsShowEveryComparison) {
+// Redirected, each pass shows the line of its last comparison only.
+TEST(DatabaseSort, FiveRecordsShowTheLastComparisonOfEachPass) {
   TempDir dir;
   dir.makeCatalogue(true);
-  dir.write("system/msx.dat", database({{1, "C"}, {2, "B"}, {3, "A"}}));
+  dir.write("system/msx.dat", database({{1, "E"}, {2, "C"}, {3, "D"}, {4, "A"}, {5, "B"}}));
   RunResult run = runKartuvo(dir, {"-SHORT"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "Shorting database ... Done: 1 <=> 1  ->  33 % \r\n"
-            "Done: 1 <=> 2  ->  33 % \r\n"
-            "Done: 1 <=> 3  ->  33 % \r\n"
-            "Done: 2 <=> 2  ->  66 % \r\n"
-            "Done: 2 <=> 3  ->  66 % \r\n"
-            "Done: 3 <=> 3  ->  100 % \r\n"
+            "Shorting database ... Done: 1 <=> 5  ->  20 % \r\n"
+            "Done: 2 <=> 5  ->  40 % \r\n"
+            "Done: 3 <=> 5  ->  60 % \r\n"
+            "Done: 4 <=> 5  ->  80 % \r\n"
+            "Done: 5 <=> 5  ->  100 % \r\n"
             "\r\n" +
-                englishClosing(3));
-  EXPECT_EQ(dir.snapshot(), catalogueFiles(dir, database({{3, "A"}, {2, "B"}, {1, "C"}})));
+                englishClosing(5));
+  EXPECT_EQ(dir.snapshot(),
+            catalogueFiles(dir, database({{4, "A"}, {5, "B"}, {2, "C"}, {3, "D"}, {1, "E"}})));
 }
 
 TEST(DatabaseSort, SpanishTexts) {
@@ -117,8 +117,7 @@ TEST(DatabaseSort, SpanishTexts) {
   dir.write("system/msx.dat", database({{1, "B"}, {2, "A"}}));
   RunResult run = runKartuvo(dir, {"-SHORT"});
   EXPECT_EQ(run.out,
-            "Ordenando la base de datos ... Completado: 1 <=> 1  ->  50 % \r\n"
-            "Completado: 1 <=> 2  ->  50 % \r\n"
+            "Ordenando la base de datos ... Completado: 1 <=> 2  ->  50 % \r\n"
             "Completado: 2 <=> 2  ->  100 % \r\n"
             "\r\n" +
                 closingSummary("ROMS en la base de datos: 2 "));
@@ -257,22 +256,36 @@ TEST(DatabaseSort, UpperCaseTreeFromADisk) {
 TEST(DatabaseSort, FailuresLeaveTheDatabaseAsItWas) {
   const std::string unsorted = database({{1, "C"}, {2, "B"}, {3, "A"}});
   const std::string lines = kTitle + progressLines("Done:", 3);
+  const std::string dat = "system/msx.dat", da0 = "system/msx.da0";
   const struct {
     const char* faults;
     std::string out;
+    std::string err;  // what failed, named on standard error
   } cases[] = {
-      {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", kTitle + fatalReport("Path/File access error", "0203:0002")},
-      {"open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", kTitle + fatalReport("Permission denied", "0203:0002")},
-      {"read@msx.dat=EIO", kTitle + fatalReport("Device I/O error", "0203:0004")},
-      {"open@msx.da0=ENOSPC", kTitle + fatalReport("Disk full", "0203:0007")},
-      {"write@msx.da0=ENOSPC", lines + fatalReport("Disk full", "0203:0008")},
-      {"sync@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000A")},
-      {"read@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000C")},
-      {"stat@msx.dat=EIO", lines + fatalReport("Device I/O error", "0203:000E")},
-      {"chmod@msx.da0=EPERM", lines + fatalReport("Path/File access error", "0203:000F")},
-      {"close@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:0010")},
-      {"rename@msx.dat=EACCES", lines + "\r\n" + fatalReport("Path/File access error", "0203:0011")},
-      {"rename@msx.dat=EXDEV", lines + "\r\n" + fatalReport("Device I/O error", "0203:0011")},
+      {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", kTitle + fatalReport("Path/File access error", "0203:0002"),
+       diagnosticLine(dat, "Permission denied")},
+      {"open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", kTitle + fatalReport("Permission denied", "0203:0002"),
+       diagnosticLine(dat, "Read-only file system")},
+      {"read@msx.dat=EIO", kTitle + fatalReport("Device I/O error", "0203:0004"),
+       diagnosticLine(dat, "Input/output error")},
+      {"open@msx.da0=ENOSPC", kTitle + fatalReport("Disk full", "0203:0007"),
+       diagnosticLine(da0, "No space left on device")},
+      {"write@msx.da0=ENOSPC", lines + fatalReport("Disk full", "0203:0008"),
+       diagnosticLine(da0, "No space left on device")},
+      {"sync@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000A"),
+       diagnosticLine(da0, "Input/output error")},
+      {"read@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:000C"),
+       diagnosticLine(da0, "Input/output error")},
+      {"stat@msx.dat=EIO", lines + fatalReport("Device I/O error", "0203:000E"),
+       diagnosticLine(dat, "Input/output error")},
+      {"chmod@msx.da0=EPERM", lines + fatalReport("Path/File access error", "0203:000F"),
+       diagnosticLine(da0, "Operation not permitted")},
+      {"close@msx.da0=EIO", lines + fatalReport("Device I/O error", "0203:0010"),
+       diagnosticLine(da0, "Input/output error")},
+      {"rename@msx.dat=EACCES", lines + "\r\n" + fatalReport("Path/File access error", "0203:0011"),
+       diagnosticLine(dat, "Permission denied")},
+      {"rename@msx.dat=EXDEV", lines + "\r\n" + fatalReport("Device I/O error", "0203:0011"),
+       diagnosticLine(dat, "Invalid cross-device link")},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -281,6 +294,7 @@ TEST(DatabaseSort, FailuresLeaveTheDatabaseAsItWas) {
     RunResult run = runKartuvo(dir, {"-SHORT"}, {.faulty = true, .faults = c.faults});
     EXPECT_EQ(run.status, 1) << c.faults;
     EXPECT_EQ(run.out, c.out) << c.faults;
+    EXPECT_EQ(run.err, c.err) << c.faults;
     EXPECT_EQ(dir.read("system/msx.dat"), unsorted) << c.faults;
     // Nothing at all is made for a database that may not be written.
     if (std::string(c.faults).rfind("open:rw", 0) == 0) {

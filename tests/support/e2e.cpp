@@ -97,16 +97,29 @@ InTempFolder::~InTempFolder() {
 
 namespace {
 
-std::string readAll(int fd) {
-  std::string out;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
-    else if (n == 0) break;
-    else if (errno != EINTR) break;
+// Reads both pipes to their ends at once, so that neither side can block
+// the program while the other is read.
+void readBoth(int outFd, int errFd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* into[2] = {&out, &err};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[65536];
+      ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[k]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[k].fd = -1;
+        --open;
+      }
+    }
   }
-  return out;
 }
 
 int decodeStatus(int status) {
@@ -151,8 +164,8 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     std::ofstream in(inputPath, std::ios::binary | std::ios::trunc);
     in.write(options.input.data(), static_cast<std::streamsize>(options.input.size()));
   }
-  int outPipe[2];
-  if (::pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+  int outPipe[2], errPipe[2];
+  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   std::string program = options.faulty ? KARTUVO_FAULTY_BINARY : KARTUVO_BINARY;
   std::vector<std::string> storage;
   std::vector<char*> argv = argumentVector(program, args, storage);
@@ -161,6 +174,7 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     int in = ::open(inputPath.c_str(), O_RDONLY);
     ::dup2(in, 0);
     ::dup2(outPipe[1], 1);
+    ::dup2(errPipe[1], 2);
     if (!options.outputFile.empty()) {
       int out = ::open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0) ::_exit(124);
@@ -169,6 +183,8 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     }
     ::close(outPipe[0]);
     ::close(outPipe[1]);
+    ::close(errPipe[0]);
+    ::close(errPipe[1]);
     ::close(in);
     if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
     ::unsetenv("NO_COLOR");
@@ -183,9 +199,11 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     ::_exit(127);
   }
   ::close(outPipe[1]);
+  ::close(errPipe[1]);
   RunResult result;
-  result.out = readAll(outPipe[0]);
+  readBoth(outPipe[0], errPipe[0], result.out, result.err);
   ::close(outPipe[0]);
+  ::close(errPipe[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.status = decodeStatus(status);
@@ -293,6 +311,15 @@ std::string closingSummary(const std::string& countLine) {
 
 std::string fatalReport(const std::string& text, const std::string& site) {
   return "\r\n" + text + " in module KARTUVO  at address " + site + "\r\n";
+}
+
+std::string diagnosticLine(const std::string& subject, const std::string& detail) {
+  return "kartuvo: " + subject + ": " + detail + "\n";
+}
+
+std::string startCatalogueLine() {
+  return "kartuvo: this folder is not a Kartuvo catalogue yet; start one with: "
+         "mkdir -p system inbox know && kartuvo -ENGLISH (or -SPANISH)\n";
 }
 
 std::string recordBytes(int number, const std::string& field) {

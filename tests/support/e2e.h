@@ -40,6 +40,7 @@ struct InTempFolder {
 
 struct RunResult {
   std::string out;  // the whole standard output
+  std::string err;  // the whole standard error
   int status = -1;  // exit status, or 128 + signal
 };
 
@@ -53,8 +54,8 @@ struct RunOptions {
                                           // ("/dev/full": an output that takes nothing)
 };
 
-// Runs the program in `dir` with the arguments; standard input from a pipe,
-// standard output captured, standard error passed through.
+// Runs the program in `dir` with the arguments; standard input from a file,
+// standard output and standard error captured.
 RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
@@ -81,6 +82,11 @@ struct PtySession {
 std::string closingSummary(const std::string& countLine);
 // The fatal error report's lines, as printed after the run's own output.
 std::string fatalReport(const std::string& text, const std::string& site);
+// The line on standard error after a fatal error report:
+// "kartuvo: subject: detail" and a line feed.
+std::string diagnosticLine(const std::string& subject, const std::string& detail);
+// The line that follows it where the folder is no catalogue folder yet.
+std::string startCatalogueLine();
 // A database record: a signature of varied bytes (zero, CR, LF and Ctrl-Z
 // among them) picked by `number`, then the name field as given, filled with
 // blanks or cut to 48 bytes.
