@@ -1,14 +1,37 @@
 #!/usr/bin/env bash
-# Checks what building Kartuvo needs (a C++20 compiler, CMake 3.20+, GoogleTest)
-# and, on Debian or Ubuntu, installs what is missing with apt-get.
+# Checks what building Kartuvo needs and, on Debian or Ubuntu, installs what
+# is missing with apt-get (as root, or through sudo).
+#   tools/prerequisites.sh           the program: a C++20 compiler, make, CMake 3.20+
+#   tools/prerequisites.sh --tests   the test suite as well: GoogleTest
 set -euo pipefail
 
+tests=no
+case ${1:-} in
+  --tests) tests=yes ;;
+  "") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
+
 missing=()
-command -v g++ >/dev/null 2>&1 || missing+=(g++)
+command -v g++ >/dev/null 2>&1 || command -v c++ >/dev/null 2>&1 || missing+=(g++)
 command -v make >/dev/null 2>&1 || missing+=(make)
-command -v cmake >/dev/null 2>&1 || missing+=(cmake)
-if [ ! -f /usr/include/gtest/gtest.h ] && [ ! -f /usr/local/include/gtest/gtest.h ]; then
-  missing+=(libgtest-dev)
+if command -v cmake >/dev/null 2>&1; then
+  version=$(cmake --version | sed -n '1s/^cmake version \([0-9][0-9]*\)\.\([0-9][0-9]*\).*/\1 \2/p')
+  read -r major minor <<<"${version:-0 0}"
+  if [ "$major" -lt 3 ] || { [ "$major" -eq 3 ] && [ "$minor" -lt 20 ]; }; then
+    echo "Kartuvo needs CMake 3.20 or newer; this one is $(cmake --version | head -n 1)." >&2
+    exit 1
+  fi
+else
+  missing+=(cmake)
+fi
+if [ "$tests" = yes ]; then
+  gtest=no
+  IFS=: read -r -a prefixes <<<"/usr:/usr/local:${CMAKE_PREFIX_PATH:-}"
+  for prefix in "${prefixes[@]}"; do
+    if [ -n "$prefix" ] && [ -f "$prefix/include/gtest/gtest.h" ]; then gtest=yes; fi
+  done
+  [ "$gtest" = yes ] || missing+=(libgtest-dev)
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then
@@ -25,6 +48,8 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 else
-  echo "Run as root: apt-get install ${missing[*]}" >&2
+  echo "There is no sudo here and you are not root: ask the machine's administrator to run" >&2
+  echo "  apt-get install ${missing[*]}" >&2
+  echo "(as root), then run this again." >&2
   exit 1
 fi

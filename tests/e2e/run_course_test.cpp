@@ -159,8 +159,8 @@ TEST(LanguageStep, ReadOnlyLanguageFileCannotBeWritten) {
 }
 
 TEST(LanguageStep, ReadOnlyLanguageFileForARealUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
   TempDir dir;
+  if (std::string why = whyNobodyCannotRun(dir); !why.empty()) GTEST_SKIP() << why;
   dir.makeCatalogue(false);
   ::chmod(dir.at("system/lang.dat").c_str(), 0444);
   RunResult run = runKartuvo(dir, {"-ENGLISH"}, {.asNobody = true});
@@ -177,13 +177,18 @@ TEST(Database, ReadOnlyDatabaseIsStillCounted) {
       dir, {"-?"}, {.faulty = true, .faults = "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES"});
   EXPECT_EQ(faulty.status, 0);
   EXPECT_EQ(faulty.out, englishHelp() + closingSummary("ROMS on database: 2 "));
+}
 
-  if (::geteuid() == 0) {
-    ::chmod(dir.at("system/msx.dat").c_str(), 0444);
-    RunResult real = runKartuvo(dir, {"-?"}, {.asNobody = true});
-    EXPECT_EQ(real.status, 0);
-    EXPECT_EQ(real.out, englishHelp() + closingSummary("ROMS on database: 2 "));
-  }
+TEST(Database, ReadOnlyDatabaseIsStillCountedForARealUser) {
+  TempDir dir;
+  if (std::string why = whyNobodyCannotRun(dir); !why.empty()) GTEST_SKIP() << why;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", std::string(224, 'r'));
+  ::chmod(dir.at("system/msx.dat").c_str(), 0444);
+  RunResult real = runKartuvo(dir, {"-?"}, {.asNobody = true});
+  EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(real.out, englishHelp() + closingSummary("ROMS on database: 2 "));
+  EXPECT_EQ(dir.read("system/msx.dat"), std::string(224, 'r'));
 }
 
 TEST(Database, FailuresOfTheClosingCount) {

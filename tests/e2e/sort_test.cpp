@@ -330,8 +330,8 @@ TEST(DatabaseSort, LeftoverThatCannotBeRemoved) {
 }
 
 TEST(DatabaseSort, ReadOnlyDatabaseForARealUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
   TempDir dir;
+  if (std::string why = whyNobodyCannotRun(dir); !why.empty()) GTEST_SKIP() << why;
   dir.makeCatalogue(true);
   const std::string unsorted = database({{1, "B"}, {2, "A"}});
   dir.write("system/msx.dat", unsorted);

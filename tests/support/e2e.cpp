@@ -1,6 +1,7 @@
 #include "support/e2e.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -155,7 +156,73 @@ void terminalSignalsAtTheirDefaults() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The user the asNobody runs become: no rights of its own on the tests' files.
+constexpr uid_t kNobody = 65534;
+
+// That user may have no way into the build folder (a clone inside a private
+// folder), so it runs copies of the programs, kept in a folder of their own
+// under /tmp that everyone may read and run, and removed when the tests end.
+struct ProgramCopies {
+  std::string folder;
+  std::map<std::string, std::string> copies;  // program -> its copy
+
+  ProgramCopies() = default;
+  ProgramCopies(const ProgramCopies&) = delete;
+  ProgramCopies& operator=(const ProgramCopies&) = delete;
+  ~ProgramCopies() {
+    std::error_code ignored;
+    if (!folder.empty()) fs::remove_all(folder, ignored);
+  }
+
+  const std::string& copyOf(const std::string& program) {
+    auto found = copies.find(program);
+    if (found != copies.end()) return found->second;
+    if (folder.empty()) {
+      char pattern[] = "/tmp/kartuvo-programs-XXXXXX";
+      if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+      folder = pattern;
+      ::chmod(folder.c_str(), 0755);
+    }
+    std::string copy = folder + "/" + fs::path(program).filename().string();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    ::chmod(copy.c_str(), 0755);
+    return copies[program] = copy;
+  }
+};
+
+ProgramCopies& programCopies() {
+  static ProgramCopies copies;
+  return copies;
+}
+
+// In a child process: leaves every group of root and becomes uid/gid 65534.
+bool becomeNobody() {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
 }  // namespace
+
+std::string whyNobodyCannotRun(const TempDir& dir) {
+  if (::geteuid() != 0) return "needs root to run the program as uid/gid 65534";
+  const std::string program = programCopies().copyOf(KARTUVO_BINARY);
+  pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    if (!becomeNobody()) ::_exit(1);
+    if (::access(program.c_str(), X_OK) != 0) ::_exit(2);
+    if (::access(dir.path.c_str(), W_OK | X_OK) != 0) ::_exit(3);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  switch (WIFEXITED(status) ? WEXITSTATUS(status) : -1) {
+    case 0: return "";
+    case 1: return "uid/gid 65534 cannot be taken here";
+    case 2: return "uid 65534 cannot run a program from " + program;
+    case 3: return "uid 65534 cannot write into the test folder " + dir.path;
+    default: return "the check as uid 65534 did not finish";
+  }
+}
 
 RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, const RunOptions& options) {
   // Standard input comes from a file so that the test never blocks on a pipe.
@@ -167,6 +234,7 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   std::string program = options.faulty ? KARTUVO_FAULTY_BINARY : KARTUVO_BINARY;
+  if (options.asNobody) program = programCopies().copyOf(program);
   std::vector<std::string> storage;
   std::vector<char*> argv = argumentVector(program, args, storage);
   pid_t pid = ::fork();
@@ -193,7 +261,7 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     if (options.faulty) ::setenv("KARTUVO_FAULTS", options.faults.c_str(), 1);
     else ::unsetenv("KARTUVO_FAULTS");
     if (options.asNobody) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+      if (!becomeNobody()) ::_exit(125);
     }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);

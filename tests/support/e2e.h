@@ -49,7 +49,8 @@ struct RunOptions {
   std::map<std::string, std::string> env; // added to the environment
   bool faulty = false;                    // run the build with KARTUVO_FAULTS
   std::string faults;                     // the fault plan, when faulty
-  bool asNobody = false;                  // drop to uid/gid 65534 first (needs root)
+  bool asNobody = false;                  // drop to uid/gid 65534 first (needs root; a
+                                          // test checks whyNobodyCannotRun first)
   std::string outputFile;                 // standard output into this file, not captured
                                           // ("/dev/full": an output that takes nothing)
 };
@@ -58,6 +59,11 @@ struct RunOptions {
 // standard output and standard error captured.
 RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args,
                      const RunOptions& options = {});
+
+// Why the program cannot be run as uid/gid 65534 on `dir` here (not root,
+// that user not available, the folder out of its reach); "" when it can.
+// Tests that use RunOptions::asNobody skip with this reason.
+std::string whyNobodyCannotRun(const TempDir& dir);
 
 // The program on a pseudo-terminal of 80 x 25, for interactive tests.
 struct PtySession {
