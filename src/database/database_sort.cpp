@@ -116,6 +116,25 @@ void checkWorkingCopy(const posix::FileHandle& copy, const std::vector<unsigned 
   if (!holdsSortedRecords(back, file, order)) failRun(ErrorNumber::DeviceIoError, kSiteCopyDiffers);
 }
 
+// The working copy while it is being made: a run cut short removes it, so
+// that no half-written copy is left beside the database.
+struct WorkingCopy {
+  posix::FileHandle handle;
+  bool registered = false;
+  ~WorkingCopy() { forget(); }
+  void forget() {
+    if (registered) unregisterOpenFile(this);
+    registered = false;
+  }
+};
+
+void discardWorkingCopy(void* opaque) {
+  WorkingCopy& copy = *static_cast<WorkingCopy*>(opaque);
+  copy.registered = false;
+  posix::closeFile(copy.handle);
+  posix::removeFile(copy.handle.path);
+}
+
 }  // namespace
 
 void runDatabaseSort(const RunState& run) {
@@ -144,7 +163,8 @@ void runDatabaseSort(const RunState& run) {
     failRunErrno(error, kWorkingCopyPath, kSiteRemoveLeftover);
 
   // An order that moves nothing writes nothing.
-  posix::FileHandle copy;
+  WorkingCopy working;
+  posix::FileHandle& copy = working.handle;
   if (moves) {
     posix::OpenRequest request;
     request.access = posix::Access::ReadWrite;
@@ -152,6 +172,8 @@ void runDatabaseSort(const RunState& run) {
     request.exclusive = true;
     if (int error = posix::openFile(kWorkingCopyPath, request, copy))
       failRunErrno(error, kWorkingCopyPath, kSiteCreateCopy);
+    registerOpenFile(&working, discardWorkingCopy);
+    working.registered = true;
   }
 
   SortProgress progress;
@@ -186,6 +208,7 @@ void runDatabaseSort(const RunState& run) {
   if (moves) {
     if (int error = posix::renamePath(kWorkingCopyPath, posix::followLinks(kDatabasePath)))
       failRunErrno(error, kDatabasePath, kSiteReplaceDatabase);
+    working.forget();
   }
 }
 
