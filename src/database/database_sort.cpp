@@ -43,6 +43,7 @@ constexpr Site kSiteCopyMode{kSegment, 0x000F};
 constexpr Site kSiteCloseCopy{kSegment, 0x0010};
 constexpr Site kSiteReplaceDatabase{kSegment, 0x0011};
 constexpr Site kSiteCopySizeDiffers{kSegment, 0x0012};
+constexpr Site kSiteCopyReplaced{kSegment, 0x0013};
 
 constexpr MessagePair kTitle{"Ordenando la base de datos ... ", "Shorting database ... "};
 constexpr MessagePair kProgressLabel{"Completado:", "Done:"};
@@ -162,7 +163,8 @@ void runDatabaseSort(const RunState& run) {
   if (int error = posix::removeFile(kWorkingCopyPath); error != 0 && error != ENOENT)
     failRunErrno(error, kWorkingCopyPath, kSiteRemoveLeftover);
 
-  // An order that moves nothing writes nothing.
+  // An order that moves nothing writes nothing. The copy is a new file,
+  // never one that was there (a link planted under its name included).
   WorkingCopy working;
   posix::FileHandle& copy = working.handle;
   if (moves) {
@@ -201,6 +203,15 @@ void runDatabaseSort(const RunState& run) {
       failRunErrno(error, kDatabasePath, kSiteDatabaseMode);
     if (int error = posix::setPermissionBits(kWorkingCopyPath, mode))
       failRunErrno(error, kWorkingCopyPath, kSiteCopyMode);
+    // Only the very file written and checked here goes into place, never
+    // whatever else may have been put under its name meanwhile.
+    bool same = false;
+    if (int error = posix::stillNamesFile(copy, kWorkingCopyPath, same))
+      failRunErrno(error, kWorkingCopyPath, kSiteCopyReplaced);
+    if (!same) {
+      working.forget();  // what is there now is not ours to remove
+      failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced);
+    }
     if (int error = posix::closeFile(copy)) failRunErrno(error, kWorkingCopyPath, kSiteCloseCopy);
   }
   screen.endLine();

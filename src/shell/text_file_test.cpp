@@ -59,7 +59,9 @@ TEST(TextFile, LineRules) {
   }
 }
 
-TEST(TextFile, AppendStartsAtACtrlZAmongTheLast128Bytes) {
+// The end-of-file marks that end a file are written over; a Ctrl-Z with
+// anything after it is text (a name in the log may hold one) and stays.
+TEST(TextFile, AppendStartsAtTheCtrlZBytesThatEndTheFile) {
   const struct {
     std::string before;
     std::string after;
@@ -67,8 +69,13 @@ TEST(TextFile, AppendStartsAtACtrlZAmongTheLast128Bytes) {
       {"", "new\r\n"},
       {"old\r\n", "old\r\nnew\r\n"},
       {"old\r\n\x1A", "old\r\nnew\r\n"},
-      {"old\x1A" "abcdefgh", "oldnew\r\nefgh"},  // bytes past the new text stay
+      {"old\r\n" + std::string(40, '\x1A'), "old\r\nnew\r\n"},  // padding to a 128-byte record
+      {"\x1A", "new\r\n"},
+      {"old\x1A" "abcdefgh", "old\x1A" "abcdefghnew\r\n"},
+      {"a\x1A\x1A\r\n\x1A", "a\x1A\x1A\r\nnew\r\n"},
       {"a\x1A" + std::string(200, 'b'), "a\x1A" + std::string(200, 'b') + "new\r\n"},
+      // Only the last 128 bytes are looked at.
+      {"a" + std::string(200, '\x1A'), "a" + std::string(72, '\x1A') + "new\r\n"},
   };
   for (const auto& c : cases) {
     testing::InTempFolder here;
@@ -112,7 +119,7 @@ TEST(TextFile, ReplacedFileKeepsItsOldBytesUntilClosed) {
   EXPECT_EQ(here.dir.read("list.txt"), "old contents\r\n");
   closeText(file, kSite);
   EXPECT_EQ(here.dir.read("list.txt"), "new\r\n");
-  EXPECT_FALSE(here.dir.exists("list.txt.kartuvo-new"));
+  EXPECT_TRUE(testing::scratchFiles(here.dir).empty());
 }
 
 // The fatal error report goes to standard output; the death tests read it
