@@ -6,6 +6,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <fstream>
 #include <vector>
 
 #include "support/e2e.h"
@@ -86,6 +87,23 @@ TEST(TextFile, AppendStartsAtTheCtrlZBytesThatEndTheFile) {
     closeText(file, kSite);
     EXPECT_EQ(here.dir.read("log.txt"), c.after) << testing::lf(c.before);
   }
+}
+
+// Lines appended go to the end of the file as it is when they are written,
+// so a line another program added meanwhile is never written over.
+TEST(TextFile, AppendedLinesGoAfterWhatOthersAppended) {
+  testing::InTempFolder here;
+  here.dir.write("log.txt", "old\r\n");
+  TextFile file;
+  openTextForAppending(file, "log.txt", kSite);
+  {
+    std::ofstream other("log.txt", std::ios::binary | std::ios::app);
+    other << "other\r\n";
+  }
+  writeTextLine(file, "new", kSite);
+  flushText(file, kSite);
+  EXPECT_EQ(here.dir.read("log.txt"), "old\r\nother\r\nnew\r\n");
+  closeText(file, kSite);
 }
 
 // Appends a line to log.txt with room on the disk for `room` bytes of the
