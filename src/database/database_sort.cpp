@@ -43,6 +43,7 @@ constexpr Site kSiteCopyMode{kSegment, 0x000F};
 constexpr Site kSiteCloseCopy{kSegment, 0x0010};
 constexpr Site kSiteReplaceDatabase{kSegment, 0x0011};
 constexpr Site kSiteCopySizeDiffers{kSegment, 0x0012};
+constexpr Site kSiteCopyReplaced{kSegment, 0x0013};
 
 constexpr MessagePair kTitle{"Ordenando la base de datos ... ", "Shorting database ... "};
 constexpr MessagePair kProgressLabel{"Completado:", "Done:"};
@@ -120,6 +121,25 @@ void checkWorkingCopy(const posix::FileHandle& copy, const std::vector<unsigned 
             fileCause(copy.path, "the sorted copy does not hold the catalogue's records"));
 }
 
+// The working copy while it is being made: a run cut short removes it, so
+// that no half-written copy is left beside the database.
+struct WorkingCopy {
+  posix::FileHandle handle;
+  bool registered = false;
+  ~WorkingCopy() { forget(); }
+  void forget() {
+    if (registered) unregisterOpenFile(this);
+    registered = false;
+  }
+};
+
+void discardWorkingCopy(void* opaque) {
+  WorkingCopy& copy = *static_cast<WorkingCopy*>(opaque);
+  copy.registered = false;
+  posix::closeFile(copy.handle);
+  posix::removeFile(copy.handle.path);
+}
+
 }  // namespace
 
 void runDatabaseSort(const RunState& run) {
@@ -147,8 +167,10 @@ void runDatabaseSort(const RunState& run) {
   if (int error = posix::removeFile(kWorkingCopyPath); error != 0 && error != ENOENT)
     failRunErrno(error, kWorkingCopyPath, kSiteRemoveLeftover);
 
-  // An order that moves nothing writes nothing.
-  posix::FileHandle copy;
+  // An order that moves nothing writes nothing. The copy is a new file,
+  // never one that was there (a link planted under its name included).
+  WorkingCopy working;
+  posix::FileHandle& copy = working.handle;
   if (moves) {
     posix::OpenRequest request;
     request.access = posix::Access::ReadWrite;
@@ -156,6 +178,8 @@ void runDatabaseSort(const RunState& run) {
     request.exclusive = true;
     if (int error = posix::openFile(kWorkingCopyPath, request, copy))
       failRunErrno(error, kWorkingCopyPath, kSiteCreateCopy);
+    registerOpenFile(&working, discardWorkingCopy);
+    working.registered = true;
   }
 
   SortProgress progress;
@@ -183,6 +207,15 @@ void runDatabaseSort(const RunState& run) {
       failRunErrno(error, kDatabasePath, kSiteDatabaseMode);
     if (int error = posix::setPermissionBits(kWorkingCopyPath, mode))
       failRunErrno(error, kWorkingCopyPath, kSiteCopyMode);
+    // Only the very file written and checked here goes into place, never
+    // whatever else may have been put under its name meanwhile.
+    bool same = false;
+    if (int error = posix::stillNamesFile(copy, kWorkingCopyPath, same))
+      failRunErrno(error, kWorkingCopyPath, kSiteCopyReplaced);
+    if (!same) {
+      working.forget();  // what is there now is not ours to remove
+      failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced);
+    }
     if (int error = posix::closeFile(copy)) failRunErrno(error, kWorkingCopyPath, kSiteCloseCopy);
   }
   screen.endLine();
@@ -190,6 +223,7 @@ void runDatabaseSort(const RunState& run) {
   if (moves) {
     if (int error = posix::renamePath(kWorkingCopyPath, posix::followLinks(kDatabasePath)))
       failRunErrno(error, kDatabasePath, kSiteReplaceDatabase);
+    working.forget();
   }
 }
 

@@ -116,7 +116,8 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   }
   if (request.create) flags |= O_CREAT;
   if (request.truncate) flags |= O_TRUNC;
-  if (request.exclusive) flags |= O_EXCL;
+  if (request.exclusive) flags |= O_EXCL | O_NOFOLLOW;
+  if (request.append) flags |= O_APPEND;
   int fd = ::open(real.c_str(), flags, 0666);
   if (fd < 0) return errno;
   // A folder opens read-only without complaint; the program wants a file.
@@ -172,6 +173,22 @@ int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, st
   return 0;
 }
 
+int appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
+  if (int fault = injectedFault(FileOp::Write, file.path)) return fault;
+  const char* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(file.fd, in + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 int fileLength(const FileHandle& file, std::uint64_t& length) {
   if (int fault = injectedFault(FileOp::Length, file.path)) return fault;
   struct stat st;
@@ -210,6 +227,20 @@ int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& 
   if (::stat(resolvePath(path).c_str(), &st) != 0) return errno;
   device = static_cast<std::uint64_t>(st.st_dev);
   inode = static_cast<std::uint64_t>(st.st_ino);
+  return 0;
+}
+
+int stillNamesFile(const FileHandle& file, const std::string& path, bool& same) {
+  same = false;
+  std::string real = resolvePath(path);
+  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
+  struct stat open, named;
+  if (::fstat(file.fd, &open) != 0) return errno;
+  if (::lstat(real.c_str(), &named) != 0) {
+    if (errno == ENOENT) return 0;
+    return errno;
+  }
+  same = open.st_dev == named.st_dev && open.st_ino == named.st_ino;
   return 0;
 }
 
@@ -308,30 +339,33 @@ std::string followLinks(const std::string& path) {
   return result;
 }
 
-std::string replacementPath(const std::string& target) { return target + ".kartuvo-new"; }
-
 int openReplacement(const std::string& target, FileHandle& out) {
+  static unsigned counter = 0;
   OpenRequest request;
   request.access = Access::WriteOnly;
   request.create = true;
-  request.truncate = true;
-  return openFile(replacementPath(target), request, out);
-}
-
-int placeReplacement(FileHandle& file, const std::string& target) {
-  std::string fresh = replacementPath(target);
-  unsigned mode = 0;
-  if (permissionBits(target, mode) == 0) setPermissionBits(fresh, mode);
-  int error = syncFile(file);
-  if (error == 0) error = closeFile(file);
-  if (error == 0) error = renamePath(fresh, target);
-  if (error != 0) discardReplacement(file, target);
+  request.exclusive = true;
+  const std::string stem = target + "." + std::to_string(::getpid()) + ".";
+  int error = EEXIST;
+  for (int tries = 0; tries < 100 && error == EEXIST; ++tries)
+    error = openFile(stem + std::to_string(++counter) + ".kartuvo-new", request, out);
   return error;
 }
 
-void discardReplacement(FileHandle& file, const std::string& target) {
+int placeReplacement(FileHandle& file, const std::string& target) {
+  unsigned mode = 0;
+  if (permissionBits(target, mode) == 0) setPermissionBits(file.path, mode);
+  int error = syncFile(file);
+  if (error == 0) error = closeFile(file);
+  if (error == 0) error = renamePath(file.path, target);
+  if (error != 0) discardReplacement(file);
+  return error;
+}
+
+void discardReplacement(FileHandle& file) {
   closeFile(file);
-  removeFile(replacementPath(target));
+  if (!file.path.empty()) removeFile(file.path);
+  file.path.clear();
 }
 
 std::string errorText(int error) { return std::strerror(error); }

@@ -39,7 +39,8 @@ struct OpenRequest {
   Access access = Access::ReadOnly;
   bool create = false;     // create the file when it is missing
   bool truncate = false;   // empty an existing file
-  bool exclusive = false;  // fail when the file exists already
+  bool exclusive = false;  // fail when the file exists already, a symbolic link included
+  bool append = false;     // every write goes to the end of the file (appendBytes)
 };
 
 int openFile(const std::string& path, const OpenRequest& request, FileHandle& out);
@@ -51,6 +52,9 @@ int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size
            std::size_t& got);
 // Writes all `size` bytes at `offset`; a short write is reported as ENOSPC.
 int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size);
+// Writes all `size` bytes at the end of a file opened with `append`, in one
+// write where the system allows it.
+int appendBytes(const FileHandle& file, const void* buffer, std::size_t size);
 int fileLength(const FileHandle& file, std::uint64_t& length);
 int truncateFile(const FileHandle& file, std::uint64_t length);
 int syncFile(const FileHandle& file);
@@ -60,6 +64,9 @@ enum class PathKind { Missing, File, Folder, Other };
 int pathKind(const std::string& path, PathKind& kind);
 // Identity of an existing file (device and inode), for "already open" checks.
 int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
+// Sets `same` when `path` (not followed if it is a link) is still the file
+// open in `file`, so that a file is renamed only while its name holds it.
+int stillNamesFile(const FileHandle& file, const std::string& path, bool& same);
 int permissionBits(const std::string& path, unsigned& mode);
 int setPermissionBits(const std::string& path, unsigned mode);
 
@@ -90,18 +97,20 @@ std::string resolvePath(const std::string& path);
 // linked file updates what it links to and keeps the link.
 std::string followLinks(const std::string& path);
 
-// A file that is replaced whole gets its new contents in a file beside it
-// (its name + ".kartuvo-new"), which is renamed over it only when complete,
-// so the old contents stay whole until then.
-std::string replacementPath(const std::string& target);
-// Opens the replacement of `target` for writing, empty.
+// A file that is replaced whole gets its new contents in a file beside it,
+// which is renamed over it only when complete, so the old contents stay
+// whole until then. The new file's name is the target's name + "." + the
+// process id + "." + a counter + ".kartuvo-new", one that no other run
+// uses; it is always created afresh (never an existing file, never through
+// a symbolic link), another counter being tried while the name is taken.
+// Opens the replacement of `target` for writing; `out.path` is its name.
 int openReplacement(const std::string& target, FileHandle& out);
 // Gives the replacement the target's permission bits, flushes it to the
 // disk, closes it and renames it over `target`; on a failure it is removed
 // and the target stays as it was.
 int placeReplacement(FileHandle& file, const std::string& target);
 // Closes and removes a replacement that is not to be placed.
-void discardReplacement(FileHandle& file, const std::string& target);
+void discardReplacement(FileHandle& file);
 
 // The operating system's own text for an errno.
 std::string errorText(int error);

@@ -30,14 +30,14 @@ struct NewFile {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
   ~NewFile() {
-    if (!placed && !target.empty()) discardReplacement(handle, target);
+    if (!placed && !target.empty()) discardReplacement(handle);
   }
 };
 
 int openNewFileBeside(const std::string& target, NewFile& file) {
   if (int error = openReplacement(target, file.handle)) return error;
   file.target = target;
-  file.path = replacementPath(target);
+  file.path = file.handle.path;
   return 0;
 }
 

@@ -87,7 +87,7 @@ TEST(CopyFile, FailuresLeaveTheTargetAsItWas) {
     FaultPlanGuard faults(c.plan);
     EXPECT_EQ(copyFileReplacing(dir.at("a.dat"), dir.at("b.dat")), c.error) << c.plan;
     EXPECT_EQ(dir.read("b.dat"), "old contents") << c.plan;
-    EXPECT_FALSE(dir.exists("b.dat.kartuvo-new")) << c.plan;
+    EXPECT_TRUE(kartuvo::testing::scratchFiles(dir).empty()) << c.plan;
   }
 }
 
@@ -390,7 +390,7 @@ TEST_F(MoveFixture, AcrossFileSystemsFailuresLeaveOneWholeImage) {
     EXPECT_EQ(move(), c.error) << c.plan;
     EXPECT_EQ(dir.read("inbox/GAME1.rom"), image(8207, 'g')) << c.plan;
     EXPECT_FALSE(dir.exists("know/Name.rom")) << c.plan;
-    EXPECT_FALSE(dir.exists("know/Name.rom.kartuvo-new")) << c.plan;
+    EXPECT_TRUE(kartuvo::testing::scratchFiles(dir).empty()) << c.plan;
   }
 }
 

@@ -180,6 +180,23 @@ LocalTime localNow() {
 
 void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 
+bool openMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken, which is fd itself: the ones below it
+    // are open by now.
+    int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != fd) {
+      if (::dup2(opened, fd) < 0) return false;
+      ::close(opened);
+    }
+  }
+  return true;
+}
+
+void ignoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 void exitProcess(int status) { std::_Exit(status); }
 
 }  // namespace kartuvo::posix

@@ -57,6 +57,18 @@ LocalTime localNow();
 // the process.
 void ignoreBrokenPipe();
 
+// Opens every one of the standard descriptors 0, 1 and 2 that the program was
+// started without on /dev/null (0 for reading, 1 and 2 for writing), so that
+// no file the run opens later gets its number and takes the console's bytes
+// or is read as the user's answers. Must come before anything is opened.
+// False when /dev/null cannot be opened.
+bool openMissingStandardStreams();
+
+// A write past the file size limit (ulimit -f) then fails with EFBIG, which
+// the run reports as a full disk, instead of ending the process halfway. Raw
+// mode leaves a signal that is ignored alone, so this holds at prompts too.
+void ignoreFileSizeLimitSignal();
+
 // Ends the process with the status; output must have been flushed first.
 [[noreturn]] void exitProcess(int status);
 

@@ -165,7 +165,7 @@ TEST_F(Interpreter, ListingFileOfASmallInbox) {
                 "GAMENA~1 ROM        32768 12-11-00  9:05p Game Name Long.rom\r\n"
                 "GAME1~1  ROM        16384 12-11-00  9:05p game1.rom\r\n"
                 "        3 file(s)          49252 bytes\r\n");
-  EXPECT_FALSE(dir.exists("system/temp.txt.kartuvo-new"));
+  EXPECT_TRUE(testing::scratchFiles(dir).empty());
 }
 
 TEST_F(Interpreter, ListingReplacesTheOldOneAndTakesEveryForm) {

@@ -11,6 +11,10 @@
 namespace kartuvo {
 
 int runProgram(const std::string& commandTail) {
+  // First of all: a standard stream the run was started without gets
+  // /dev/null, before any file can be opened under its number.
+  if (!posix::openMissingStandardStreams()) return 1;
+  posix::ignoreFileSizeLimitSignal();
   // A closed pipe on standard output must not kill the run halfway through
   // a file; the console just stops writing.
   posix::ignoreBrokenPipe();

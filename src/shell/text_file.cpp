@@ -32,7 +32,9 @@ void forget(TextFile& file) {
 // an appended file never ends in half a line.
 int flushBuffer(TextFile& file) {
   if (file.buffer.empty()) return 0;
-  int error = posix::writeAt(file.handle, file.position, file.buffer.data(), file.buffer.size());
+  int error = file.mode == TextMode::Appending
+                  ? posix::appendBytes(file.handle, file.buffer.data(), file.buffer.size())
+                  : posix::writeAt(file.handle, file.position, file.buffer.data(), file.buffer.size());
   if (error == 0) {
     file.position += file.buffer.size();
     if (file.position > file.length) file.length = file.position;
@@ -48,7 +50,7 @@ int flushBuffer(TextFile& file) {
 void closeForFailure(void* opaque) {
   TextFile& file = *static_cast<TextFile*>(opaque);
   if (file.mode == TextMode::Appending) flushBuffer(file);
-  if (file.mode == TextMode::Writing) posix::discardReplacement(file.handle, file.targetPath);
+  if (file.mode == TextMode::Writing) posix::discardReplacement(file.handle);
   else posix::closeFile(file.handle);
   forget(file);
 }
@@ -102,7 +104,7 @@ bool fillBuffer(TextFile& file, Site site) {
 
 TextFile::~TextFile() {
   if (!handle.isOpen()) return;
-  if (mode == TextMode::Writing) posix::discardReplacement(handle, targetPath);
+  if (mode == TextMode::Writing) posix::discardReplacement(handle);
   else posix::closeFile(handle);
   forget(*this);
 }
@@ -135,10 +137,9 @@ void openTextForWriting(TextFile& file, const std::string& path, Site site) {
     posix::closeFile(probe);
   }
   std::string target = posix::followLinks(path);
-  std::string fresh = posix::replacementPath(target);
-  if (int error = posix::openReplacement(target, file.handle)) failRunErrno(error, fresh, site);
+  if (int error = posix::openReplacement(target, file.handle)) failRunErrno(error, target, site);
   file.mode = TextMode::Writing;
-  file.path = fresh;
+  file.path = file.handle.path;
   file.targetPath = target;
   file.position = 0;
   file.length = 0;
@@ -152,26 +153,30 @@ void openTextForAppending(TextFile& file, const std::string& path, Site site) {
   posix::OpenRequest request;
   request.access = posix::Access::ReadWrite;
   request.create = true;
+  request.append = true;
   if (int error = posix::openFile(path, request, file.handle)) failRunErrno(error, path, site);
   file.mode = TextMode::Appending;
   file.path = path;
   file.buffer.clear();
   std::uint64_t length = 0;
   if (int error = posix::fileLength(file.handle, length)) failRunErrno(error, path, site);
-  file.position = length;
-  file.length = length;
-  // An end-of-file mark near the end is where the old text stops.
+  // End-of-file marks that end the file (one, or a run of them padding its
+  // last 128 bytes) are where the old text stops, and the new text takes
+  // their place. A Ctrl-Z with any other byte after it is part of the text
+  // (a name may hold one), so no line before the end is ever written over.
   std::uint64_t from = length > kAppendSearch ? length - kAppendSearch : 0;
   std::string tail(static_cast<std::size_t>(length - from), '\0');
   std::size_t got = 0;
   if (int error = posix::readAt(file.handle, from, tail.data(), tail.size(), got))
     failRunErrno(error, path, site);
-  for (std::size_t i = 0; i < got; ++i) {
-    if (static_cast<unsigned char>(tail[i]) == kCtrlZ) {
-      file.position = from + i;
-      break;
-    }
+  std::size_t keep = got;
+  while (keep > 0 && static_cast<unsigned char>(tail[keep - 1]) == kCtrlZ) --keep;
+  if (keep < got) {
+    length = from + keep;
+    if (int error = posix::truncateFile(file.handle, length)) failRunErrno(error, path, site);
   }
+  file.position = length;
+  file.length = length;
   remember(file, path);
   track(file);
 }

@@ -5,6 +5,10 @@
 // A file opened for writing is written to a new file beside it and renamed
 // into place when it is closed, so the old contents stay whole until the new
 // ones are complete; a run cut short leaves the old file as it was.
+//
+// A file opened for appending gets every write at its end. Ctrl-Z bytes that
+// end it (the DOS end-of-file mark, or a run of them padding its last 128
+// bytes) are taken off first; a Ctrl-Z with text after it stays as it is.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <fstream>
 #include <vector>
 
 #include "support/e2e.h"
@@ -59,7 +60,9 @@ TEST(TextFile, LineRules) {
   }
 }
 
-TEST(TextFile, AppendStartsAtACtrlZAmongTheLast128Bytes) {
+// The end-of-file marks that end a file are written over; a Ctrl-Z with
+// anything after it is text (a name in the log may hold one) and stays.
+TEST(TextFile, AppendStartsAtTheCtrlZBytesThatEndTheFile) {
   const struct {
     std::string before;
     std::string after;
@@ -67,8 +70,13 @@ TEST(TextFile, AppendStartsAtACtrlZAmongTheLast128Bytes) {
       {"", "new\r\n"},
       {"old\r\n", "old\r\nnew\r\n"},
       {"old\r\n\x1A", "old\r\nnew\r\n"},
-      {"old\x1A" "abcdefgh", "oldnew\r\nefgh"},  // bytes past the new text stay
+      {"old\r\n" + std::string(40, '\x1A'), "old\r\nnew\r\n"},  // padding to a 128-byte record
+      {"\x1A", "new\r\n"},
+      {"old\x1A" "abcdefgh", "old\x1A" "abcdefghnew\r\n"},
+      {"a\x1A\x1A\r\n\x1A", "a\x1A\x1A\r\nnew\r\n"},
       {"a\x1A" + std::string(200, 'b'), "a\x1A" + std::string(200, 'b') + "new\r\n"},
+      // Only the last 128 bytes are looked at.
+      {"a" + std::string(200, '\x1A'), "a" + std::string(72, '\x1A') + "new\r\n"},
   };
   for (const auto& c : cases) {
     testing::InTempFolder here;
@@ -79,6 +87,23 @@ TEST(TextFile, AppendStartsAtACtrlZAmongTheLast128Bytes) {
     closeText(file, kSite);
     EXPECT_EQ(here.dir.read("log.txt"), c.after) << testing::lf(c.before);
   }
+}
+
+// Lines appended go to the end of the file as it is when they are written,
+// so a line another program added meanwhile is never written over.
+TEST(TextFile, AppendedLinesGoAfterWhatOthersAppended) {
+  testing::InTempFolder here;
+  here.dir.write("log.txt", "old\r\n");
+  TextFile file;
+  openTextForAppending(file, "log.txt", kSite);
+  {
+    std::ofstream other("log.txt", std::ios::binary | std::ios::app);
+    other << "other\r\n";
+  }
+  writeTextLine(file, "new", kSite);
+  flushText(file, kSite);
+  EXPECT_EQ(here.dir.read("log.txt"), "old\r\nother\r\nnew\r\n");
+  closeText(file, kSite);
 }
 
 // Appends a line to log.txt with room on the disk for `room` bytes of the
@@ -112,7 +137,7 @@ TEST(TextFile, ReplacedFileKeepsItsOldBytesUntilClosed) {
   EXPECT_EQ(here.dir.read("list.txt"), "old contents\r\n");
   closeText(file, kSite);
   EXPECT_EQ(here.dir.read("list.txt"), "new\r\n");
-  EXPECT_FALSE(here.dir.exists("list.txt.kartuvo-new"));
+  EXPECT_TRUE(testing::scratchFiles(here.dir).empty());
 }
 
 // The fatal error report goes to standard output; the death tests read it

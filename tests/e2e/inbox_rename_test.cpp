@@ -171,6 +171,32 @@ TEST(RenameRoms, LogGoesOnAtAnEndOfFileMark) {
   checkLog(c.dir, run, "Old line\r\n", {"Alpha"});
 }
 
+// A catalogue name may hold a Ctrl-Z (piped names keep their control bytes).
+// Its log line keeps the byte, and the next run still appends after the
+// whole log: only end-of-file marks that end the file are written over.
+TEST(RenameRoms, ACtrlZInALoggedNameLosesNoLine) {
+  Catalogue c;
+  c.add("a.rom", 16384, 1, "Ctrl\x1AZ");
+  c.add("b.rom", 16384, 2, "End\x1A");
+  c.writeDatabase();
+  TimedRun first = renameRun(c.dir);
+  EXPECT_EQ(first.result.status, 0);
+  std::string afterFirst = c.dir.read("knowroms.txt");
+  std::string stamp = checkLog(c.dir, first, "", {"Ctrl\x1AZ", "End\x1A"});
+  EXPECT_TRUE(c.dir.exists("know/Ctrl_Z.rom"));
+  EXPECT_TRUE(c.dir.exists("know/End_.rom"));
+
+  std::string image = imageBytes(16384, 3);
+  putImage(c.dir, "c.rom", image);
+  c.database += record(signatureOf(image), "Third");
+  c.writeDatabase();
+  TimedRun second = renameRun(c.dir);
+  EXPECT_EQ(second.result.status, 0);
+  checkLog(c.dir, second, afterFirst, {"Third"});
+  EXPECT_EQ(c.dir.read("knowroms.txt").substr(0, afterFirst.size()),
+            logRun(stamp, {"Ctrl\x1AZ", "End\x1A"}));
+}
+
 TEST(RenameRoms, FirstRecordOfASignatureNamesTheImage) {
   Catalogue c;
   std::string image = c.add("a.rom", 16384, 1, "First");

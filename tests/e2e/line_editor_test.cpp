@@ -605,7 +605,7 @@ TEST(LineEditor, TerminalSettingsAreRestoredOnEveryWayOut) {
     EXPECT_EQ(edit.session->terminalSettings(), fresh) << "after Enter";
   }
   // Every signal whose default ends the program, not only the usual four.
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ, SIGILL}) {
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGILL}) {
     EditAtTerminal edit;
     ASSERT_TRUE(edit.atRenamePrompt());
     edit.session->send("ab");
@@ -614,6 +614,17 @@ TEST(LineEditor, TerminalSettingsAreRestoredOnEveryWayOut) {
     EXPECT_EQ(edit.finish(), 128 + signalNumber) << strsignal(signalNumber);
     EXPECT_EQ(edit.session->terminalSettings(), fresh) << "after " << strsignal(signalNumber);
     EXPECT_EQ(edit.storedName(), nameField("Old"));
+  }
+  // The file size signal is ignored from start-up on (a write past the limit
+  // fails as a full disk instead), at the prompt too: it stays raw and goes on.
+  {
+    EditAtTerminal edit;
+    ASSERT_TRUE(edit.atRenamePrompt());
+    ::kill(edit.session->pid, SIGXFSZ);
+    EXPECT_NE(edit.session->terminalSettings(), fresh) << "still raw after SIGXFSZ";
+    edit.session->send("\r");
+    EXPECT_EQ(edit.finish(), 0);
+    EXPECT_EQ(edit.session->terminalSettings(), fresh) << "after Enter";
   }
   // The check sees a terminal left raw: SIGKILL cannot be caught.
   EditAtTerminal edit;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -79,6 +80,15 @@ std::map<std::string, std::string> TempDir::snapshot() const {
     else files[name] = read(name);
   }
   return files;
+}
+
+std::vector<std::string> scratchFiles(const TempDir& dir) {
+  static const std::string kEnd = ".kartuvo-new";
+  std::vector<std::string> found;
+  for (const auto& [name, contents] : dir.snapshot())
+    if (name.size() > kEnd.size() && name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) == 0)
+      found.push_back(name);
+  return found;
 }
 
 void TempDir::makeCatalogue(bool english) const {
@@ -254,7 +264,21 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     ::close(errPipe[0]);
     ::close(errPipe[1]);
     ::close(in);
+    for (int fd : options.closedStreams) ::close(fd);
+    if (options.fileSizeLimit != 0) {
+      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(123);
+    }
+    if (options.memoryLimit != 0) {
+      rlimit limit{static_cast<rlim_t>(options.memoryLimit), static_cast<rlim_t>(options.memoryLimit)};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(123);
+    }
     if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+    for (auto [name, target] : options.linksAtStart) {
+      if (std::size_t at = name.find("{pid}"); at != std::string::npos)
+        name.replace(at, 5, std::to_string(::getpid()));
+      if (::symlink(target.c_str(), name.c_str()) != 0) ::_exit(122);
+    }
     ::unsetenv("NO_COLOR");
     ::setenv("LANG", "C.UTF-8", 1);
     applyEnvironment(options.env);
@@ -276,6 +300,81 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
   ::waitpid(pid, &status, 0);
   result.status = decodeStatus(status);
   ::unlink(inputPath.c_str());
+  return result;
+}
+
+HeldRun::HeldRun(const TempDir& dir, const std::vector<std::string>& args) {
+  int inPipe[2], outPipe[2];
+  if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+  std::string program = KARTUVO_BINARY;
+  std::vector<std::string> storage;
+  std::vector<char*> argv = argumentVector(program, args, storage);
+  pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::dup2(inPipe[0], 0);
+    ::dup2(outPipe[1], 1);
+    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1]}) ::close(fd);
+    if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+    ::unsetenv("NO_COLOR");
+    ::unsetenv("KARTUVO_FAULTS");
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(inPipe[0]);
+  ::close(outPipe[1]);
+  input = inPipe[1];
+  output = outPipe[0];
+  // The test's writes must not die of a run that ended early.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+HeldRun::~HeldRun() {
+  if (pid > 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  if (input >= 0) ::close(input);
+  if (output >= 0) ::close(output);
+}
+
+bool HeldRun::waitFor(const std::string& text, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (out.find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watch{output, POLLIN, 0};
+    if (::poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = ::read(output, buffer, sizeof buffer);
+    if (n <= 0) return out.find(text) != std::string::npos;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void HeldRun::send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(input, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+RunResult HeldRun::finish() {
+  if (input >= 0) ::close(input);
+  input = -1;
+  RunResult result;
+  out += readAll(output);
+  ::close(output);
+  output = -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  pid = -1;
+  result.out = out;
+  result.status = decodeStatus(status);
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kartuvo::testing {
@@ -28,6 +29,10 @@ struct TempDir {
   // system/ with a language file; `english` picks the language.
   void makeCatalogue(bool english) const;
 };
+
+// The replacement files (names ending in ".kartuvo-new") left anywhere below
+// the folder; a run that ended, however it ended, leaves none.
+std::vector<std::string> scratchFiles(const TempDir& dir);
 
 // For unit tests that work on relative names: a fresh TempDir that is the
 // current folder while the object lives.
@@ -53,6 +58,13 @@ struct RunOptions {
                                           // test checks whyNobodyCannotRun first)
   std::string outputFile;                 // standard output into this file, not captured
                                           // ("/dev/full": an output that takes nothing)
+  std::vector<int> closedStreams;         // of 0, 1, 2: started without these descriptors
+  std::uint64_t fileSizeLimit = 0;        // RLIMIT_FSIZE in bytes (ulimit -f); 0: none
+  std::uint64_t memoryLimit = 0;          // RLIMIT_AS in bytes; 0: none
+  // Symbolic links (name, what it leads to) that the started process makes
+  // in the folder just before the program begins, "{pid}" in a name standing
+  // for its process id: names the run itself would pick.
+  std::vector<std::pair<std::string, std::string>> linksAtStart;
 };
 
 // Runs the program in `dir` with the arguments; standard input from a file,
@@ -64,6 +76,25 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args,
 // that user not available, the folder out of its reach); "" when it can.
 // Tests that use RunOptions::asNobody skip with this reason.
 std::string whyNobodyCannotRun(const TempDir& dir);
+
+// The program started in `dir` with its standard input on a pipe that the
+// test writes to and keeps open, so that the run can be held at a prompt
+// while something else happens; standard output is captured.
+struct HeldRun {
+  int pid = -1;
+  int input = -1;   // the test's end of the standard input pipe
+  int output = -1;  // the test's end of the standard output pipe
+  std::string out;  // everything the program wrote so far
+  HeldRun(const TempDir& dir, const std::vector<std::string>& args);
+  ~HeldRun();
+  HeldRun(const HeldRun&) = delete;
+  HeldRun& operator=(const HeldRun&) = delete;
+  // Reads output until `text` appears (true) or the time runs out (false).
+  bool waitFor(const std::string& text, int timeoutMs = 5000);
+  void send(const std::string& bytes);
+  // Closes the input, reads the rest of the output and waits for the end.
+  RunResult finish();
+};
 
 // The program on a pseudo-terminal of 80 x 25, for interactive tests.
 struct PtySession {
