@@ -1,6 +1,15 @@
 // The program with a fault plan for its file layer, taken from the
 // environment variable KARTUVO_FAULTS (see posix/files.h for its form). Only
 // the tests build and run this; the installed program has no such switch.
+//
+// KARTUVO_OPERATION_COUNT names a file whose first 8 bytes count the file
+// operations of the run as it goes (a shared mapping, so the count is there
+// whichever way the run ends, a kill included).
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +25,18 @@ int main(int argc, char** argv) {
       return 2;
     }
     kartuvo::posix::setFaultPlan(rules);
+  }
+  if (const char* countFile = std::getenv("KARTUVO_OPERATION_COUNT")) {
+    int fd = ::open(countFile, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    void* shared = fd < 0 || ::ftruncate(fd, sizeof(std::uint64_t)) != 0
+                       ? MAP_FAILED
+                       : ::mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (shared == MAP_FAILED) {
+      std::perror("kartuvo_faulty: KARTUVO_OPERATION_COUNT");
+      return 2;
+    }
+    ::close(fd);
+    kartuvo::posix::countOperations(static_cast<std::uint64_t*>(shared));
   }
   std::string tail;
   for (int i = 1; i < argc; ++i) {

@@ -17,12 +17,14 @@ namespace {
 
 std::vector<FaultRule> faultRules;
 std::vector<int> faultCounts;
+std::uint64_t* operationCounter = nullptr;
 
 // The errno a fault rule injects for this operation, or 0.
 int injectedFault(FileOp op, const std::string& path, Access access = Access::ReadOnly) {
+  if (operationCounter) ++*operationCounter;
   for (std::size_t i = 0; i < faultRules.size(); ++i) {
     const FaultRule& rule = faultRules[i];
-    if (rule.op != op) continue;
+    if (rule.op != op && rule.op != FileOp::Any) continue;
     if (!rule.pathPart.empty() && path.find(rule.pathPart) == std::string::npos) continue;
     if (op == FileOp::Open && !rule.anyAccess && rule.access != access) continue;
     ++faultCounts[i];
@@ -370,6 +372,8 @@ void discardReplacement(FileHandle& file) {
 
 std::string errorText(int error) { return std::strerror(error); }
 
+void countOperations(std::uint64_t* counter) { operationCounter = counter; }
+
 void setFaultPlan(std::vector<FaultRule> rules) {
   faultRules = std::move(rules);
   faultCounts.assign(faultRules.size(), 0);
@@ -380,7 +384,8 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"open", FileOp::Open},     {"read", FileOp::Read},     {"write", FileOp::Write},
       {"length", FileOp::Length}, {"truncate", FileOp::Truncate}, {"sync", FileOp::Sync},
       {"close", FileOp::Close},   {"rename", FileOp::Rename}, {"remove", FileOp::Remove},
-      {"list", FileOp::List},     {"stat", FileOp::Stat},     {"chmod", FileOp::Chmod}};
+      {"list", FileOp::List},     {"stat", FileOp::Stat},     {"chmod", FileOp::Chmod},
+      {"any", FileOp::Any}};
   static const std::map<std::string, int> errors = {
       {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"EACCES", EACCES}, {"EPERM", EPERM},
       {"EROFS", EROFS},   {"ENOSPC", ENOSPC},   {"EDQUOT", EDQUOT}, {"EMFILE", EMFILE},

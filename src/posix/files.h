@@ -117,7 +117,8 @@ std::string errorText(int error);
 
 // ---- Fault plan, for tests -------------------------------------------------
 
-enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod };
+enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod,
+                    Any /* in a rule: every kind of operation */ };
 
 struct FaultRule {
   FileOp op = FileOp::Open;
@@ -131,8 +132,11 @@ struct FaultRule {
 // Replaces the plan. With no rules every operation goes to the system.
 void setFaultPlan(std::vector<FaultRule> rules);
 // Parses "op[:access][@pathpart][#nth]=ERRNAME" rules separated by ",", for
-// example "write@msx.dat#2=ENOSPC" or "open:rw@msx.dat=EACCES". False on a
-// malformed text.
+// example "write@msx.dat#2=ENOSPC", "open:rw@msx.dat=EACCES" or "any#7=EIO"
+// (the 7th operation of any kind). False on a malformed text.
 bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
+// Every operation the plan is asked about from now on adds one to *counter
+// (nullptr: none is counted), so a test can learn how many a run makes.
+void countOperations(std::uint64_t* counter);
 
 }  // namespace kartuvo::posix

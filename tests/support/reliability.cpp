@@ -1,0 +1,218 @@
+#include "support/reliability.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+
+#include "e2e/inbox_support.h"
+
+namespace kartuvo::testing {
+
+namespace {
+
+struct FixtureImage {
+  std::string file;
+  std::size_t size;
+  unsigned seed;
+  std::string name;  // its record's name; empty: unknown
+};
+
+const std::vector<FixtureImage>& imageTable() {
+  static const std::vector<FixtureImage> images = {
+      {"known1.rom", 16384, 11, "Known_One"},
+      {"Known Two Long.rom", 8192, 12, "Known~Two~"},
+      {"new1.rom", 16384, 13, ""},
+      {"New Image Long.rom", 4096, 14, ""},
+      {"tiny.rom", 100, 15, ""},
+  };
+  return images;
+}
+
+// The six records, in file order: unsorted, two of them the known images'.
+std::string fixtureDatabase() {
+  const auto& images = imageTable();
+  return recordBytes(1, "Zulu") + record(signatureOf(imageBytes(images[0].size, images[0].seed)), images[0].name) +
+         recordBytes(3, "Alpha") + record(signatureOf(imageBytes(images[1].size, images[1].seed)), images[1].name) +
+         recordBytes(5, "Beta") + recordBytes(6, "Mike");
+}
+
+// The rename log lines of the known images, by their file in know/.
+const std::map<std::string, std::string>& logLineOfMovedImage() {
+  static const std::map<std::string, std::string> lines = {
+      {"know/Known_One.rom", "Known One"},
+      {"know/Known~Two~.rom", "Known (Two)"},
+  };
+  return lines;
+}
+
+std::string at(const Files& files, const std::string& name) {
+  auto it = files.find(name);
+  return it == files.end() ? std::string("<missing>") : it->second;
+}
+
+bool endsAtALineEnd(const std::string& text) {
+  return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+}
+
+// Whole CR LF lines: every CR is followed by an LF, every LF follows a CR,
+// and the text ends with a line end.
+bool wholeLines(const std::string& text) {
+  if (text == "<missing>") return true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return endsAtALineEnd(text);
+}
+
+bool isPrefix(const std::string& prefix, const std::string& text) {
+  return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::multiset<std::string> signatures(const std::string& database) {
+  std::multiset<std::string> found;
+  for (std::size_t at = 0; at + 112 <= database.size(); at += 112) found.insert(database.substr(at, 64));
+  return found;
+}
+
+bool isImageFolderEntry(const std::string& name) {
+  return (name.rfind("inbox/", 0) == 0 || name.rfind("know/", 0) == 0) && name.back() != '/';
+}
+
+}  // namespace
+
+const std::vector<WritingCommand>& writingCommands() {
+  static const std::vector<WritingCommand> commands = {
+      {"-ADD", "First New\r\nSecond New\r\nThird New\r\n", "Spare One\r\nSpare Two\r\nSpare Three\r\n"},
+      {"-EDIT", "a\r\nAlpha2\r\nBeta2\r\n", "a\r\nAlpha2\r\nBeta2\r\n"},
+      {"-RENAME", "", ""},
+      {"-SHORT", "", ""},
+      {"-LIST", "", ""},
+      {"-SPANISH", "", ""},
+      {"-ENGLISH", "", ""},
+  };
+  return commands;
+}
+
+Files normalisedSnapshot(const TempDir& dir) {
+  static const std::regex stamp("KARTUVO log file   \\d\\d-\\d\\d-\\d{4}   \\d\\d:\\d\\d:\\d\\d");
+  Files files = dir.snapshot();
+  if (auto it = files.find("knowroms.txt"); it != files.end())
+    it->second = std::regex_replace(it->second, stamp, "KARTUVO log file   STAMP");
+  return files;
+}
+
+void makeFixture(const TempDir& dir) {
+  dir.makeCatalogue(true);
+  dir.makeFolder("inbox");
+  dir.makeFolder("know");
+  for (const FixtureImage& image : imageTable()) putImage(dir, image.file, imageBytes(image.size, image.seed));
+  dir.write("system/msx.dat", fixtureDatabase());
+  dir.write("knowroms.txt", "An older run's line\r\n");
+  dir.write("list.txt", "An older listing\r\n");
+}
+
+const std::map<std::string, std::string>& fixtureImages() {
+  static const std::map<std::string, std::string> images = [] {
+    std::map<std::string, std::string> byBytes;
+    for (const FixtureImage& image : imageTable()) byBytes[imageBytes(image.size, image.seed)] = image.file;
+    return byBytes;
+  }();
+  return images;
+}
+
+RunOptions commandOptions(const WritingCommand& command) {
+  RunOptions options;
+  options.input = command.answers;
+  options.env["TZ"] = "UTC";
+  return options;
+}
+
+void checkImagesOnce(const Files& after, const std::string& what) {
+  std::map<std::string, int> seen;
+  for (const auto& [name, bytes] : after) {
+    if (!isImageFolderEntry(name)) continue;
+    if (fixtureImages().count(bytes) == 0) {
+      ADD_FAILURE() << what << ": " << name << " is not one of the images (" << bytes.size() << " bytes)";
+      continue;
+    }
+    ++seen[bytes];
+  }
+  for (const auto& [bytes, file] : fixtureImages()) {
+    EXPECT_EQ(seen[bytes], 1) << what << ": image " << file << " is not there exactly once";
+  }
+}
+
+std::vector<std::string> movedImagesNotLogged(const Files& before, const Files& after) {
+  std::string log = at(after, "knowroms.txt");
+  std::string old = at(before, "knowroms.txt");
+  std::string added = isPrefix(old, log) ? log.substr(old.size()) : log;
+  std::vector<std::string> unlogged;
+  for (const auto& [file, line] : logLineOfMovedImage()) {
+    if (after.count(file) != 0 && added.find("\r\n" + line + "\r\n") == std::string::npos) unlogged.push_back(file);
+  }
+  return unlogged;
+}
+
+void checkCutShort(const WritingCommand& command, const Files& before, const Files& clean, const Files& after,
+                   const std::string& what) {
+  const std::string oldDb = at(before, "system/msx.dat");
+  const std::string newDb = at(clean, "system/msx.dat");
+  const std::string db = at(after, "system/msx.dat");
+  if (command.option == "-ADD") {
+    // Each answer's record is appended whole: the old records, then some of
+    // the new ones.
+    EXPECT_TRUE(isPrefix(oldDb, db) && isPrefix(db, newDb) && db.size() % 112 == 0)
+        << what << ": msx.dat is neither the old one nor the old one with whole new records (" << db.size()
+        << " bytes)";
+  } else if (command.option == "-EDIT") {
+    // Each rename rewrites one name field in place.
+    bool whole = db.size() == oldDb.size() && oldDb.size() == newDb.size();
+    for (std::size_t r = 0; whole && r < db.size(); r += 112) {
+      std::string mine = db.substr(r, 112);
+      whole = mine == oldDb.substr(r, 112) || mine == newDb.substr(r, 112);
+    }
+    EXPECT_TRUE(whole) << what << ": a record of msx.dat is neither old nor new";
+  } else {
+    EXPECT_TRUE(db == oldDb || db == newDb) << what << ": msx.dat is neither the old one nor the whole new one ("
+                                            << db.size() << " bytes)";
+  }
+  for (const char* replaced : {"system/lang.dat", "list.txt"}) {
+    std::string now = at(after, replaced);
+    EXPECT_TRUE(now == at(before, replaced) || now == at(clean, replaced))
+        << what << ": " << replaced << " is neither old nor new:\n" << lf(now);
+    EXPECT_TRUE(wholeLines(now)) << what << ": " << replaced << " holds a broken line";
+  }
+  std::string log = at(after, "knowroms.txt");
+  EXPECT_TRUE(wholeLines(log)) << what << ": knowroms.txt holds a broken line:\n" << lf(log);
+  EXPECT_TRUE(isPrefix(at(before, "knowroms.txt"), log)) << what << ": knowroms.txt lost old lines";
+  checkImagesOnce(after, what);
+}
+
+void checkRerunCompletes(const TempDir& dir, const WritingCommand& command, const Files& clean,
+                         const std::string& what) {
+  RunOptions options = commandOptions(command);
+  options.input = command.rerunAnswers;
+  RunResult rerun = runKartuvo(dir, {command.option}, options);
+  EXPECT_EQ(rerun.status, 0) << what << ": the next run without faults failed:\n" << lf(rerun.out);
+  Files after = normalisedSnapshot(dir);
+  std::set<std::string> names, cleanNames;
+  for (const auto& entry : after) names.insert(entry.first);
+  for (const auto& entry : clean) cleanNames.insert(entry.first);
+  EXPECT_EQ(names, cleanNames) << what << ": after the next run the folder holds other files than a clean run's";
+  for (const auto& [name, bytes] : clean) {
+    // The scratch lists follow what inbox/ holds; the log gets a header per run.
+    if (name == "system/temp.txt" || name == "system/roms.txt" || name == "knowroms.txt") continue;
+    if (name == "system/msx.dat" && command.option == "-ADD") {
+      EXPECT_EQ(signatures(at(after, name)), signatures(bytes)) << what << ": after the next run";
+      continue;
+    }
+    EXPECT_TRUE(at(after, name) == bytes) << what << ": after the next run " << name << " differs from a clean run's";
+  }
+  EXPECT_TRUE(wholeLines(at(after, "knowroms.txt"))) << what << ": knowroms.txt after the next run";
+  checkImagesOnce(after, what + ", after the next run");
+}
+
+}  // namespace kartuvo::testing
