@@ -214,7 +214,8 @@ void runDatabaseSort(const RunState& run) {
       failRunErrno(error, kWorkingCopyPath, kSiteCopyReplaced);
     if (!same) {
       working.forget();  // what is there now is not ours to remove
-      failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced);
+      failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced,
+              fileCause(kWorkingCopyPath, "the sorted copy was replaced by another file"));
     }
     if (int error = posix::closeFile(copy)) failRunErrno(error, kWorkingCopyPath, kSiteCloseCopy);
   }

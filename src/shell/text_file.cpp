@@ -139,7 +139,7 @@ void openTextForWriting(TextFile& file, const std::string& path, Site site) {
   std::string target = posix::followLinks(path);
   if (int error = posix::openReplacement(target, file.handle)) failRunErrno(error, target, site);
   file.mode = TextMode::Writing;
-  file.path = file.handle.path;
+  file.path = target;  // a failure names the file being replaced, not its scratch copy
   file.targetPath = target;
   file.position = 0;
   file.length = 0;

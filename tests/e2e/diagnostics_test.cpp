@@ -73,7 +73,7 @@ TEST(Diagnostics, EveryFailureNamesWhatFailed) {
        {"-LIST"}, {.faulty = true, .faults = "write@list.txt=ENOSPC"},
        crlf("Making ROMS database list\nMaking file LIST.TXT > .") + fatalReport("Disk full", "0202:0005"),
        // The new list is written beside the old one, which stays whole.
-       diagnosticLine("list.txt.kartuvo-new", "No space left on device")},
+       diagnosticLine("list.txt", "No space left on device")},
       {"a tree copied from a FAT disk names its files as they are",
        [](const TempDir& dir) {
          dir.makeFolder("SYSTEM");

@@ -108,6 +108,18 @@ InTempFolder::~InTempFolder() {
 
 namespace {
 
+std::string readAll(int fd) {
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+    else if (n == 0) break;
+    else if (errno != EINTR) break;
+  }
+  return out;
+}
+
 // Reads both pipes to their ends at once, so that neither side can block
 // the program while the other is read.
 void readBoth(int outFd, int errFd, std::string& out, std::string& err) {
