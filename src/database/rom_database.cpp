@@ -7,9 +7,13 @@
 namespace kartuvo {
 
 void failRunRefused(const RomDatabase& db, Site site) {
-  int refusal = db.refusal != 0 ? db.refusal : EACCES;
-  FailureCause cause = errnoCause(refusal, db.path);
-  if (refusal == EROFS) failRun(ErrorNumber::PermissionDenied, site, cause);
+  if (db.refusal == 0) {
+    // Opened so on purpose (openForReading), not refused by the system.
+    const char* detail = db.access == posix::Access::ReadOnly ? "open for reading only" : "open for writing only";
+    failRun(ErrorNumber::PathFileAccessError, site, fileCause(db.path, detail));
+  }
+  FailureCause cause = errnoCause(db.refusal, db.path);
+  if (db.refusal == EROFS) failRun(ErrorNumber::PermissionDenied, site, cause);
   failRun(ErrorNumber::PathFileAccessError, site, cause);
 }
 

@@ -134,15 +134,17 @@ TEST(RomDatabaseDeathTest, PositionBelowOneIsABadRecordNumber) {
 
 // A database the opening cannot write falls back to reading only: counting
 // and reading work, and the first write is refused with the text of what
-// refused the opening (a read-only file, or a read-only file system).
+// refused the opening (a read-only file, or a read-only file system), and
+// the system's own text for it follows on standard error.
 TEST(RomDatabaseDeathTest, ReadOnlyDatabaseFailsAtTheFirstWrite) {
   const struct {
     const char* faults;
     const char* report;
+    const char* systemText;
   } cases[] = {
-      {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", "Path/File access error"},
-      {"open:rw@msx.dat=EPERM,open:w@msx.dat=EPERM", "Path/File access error"},
-      {"open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", "Permission denied"},
+      {"open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", "Path/File access error", "Permission denied"},
+      {"open:rw@msx.dat=EPERM,open:w@msx.dat=EPERM", "Path/File access error", "Operation not permitted"},
+      {"open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", "Permission denied", "Read-only file system"},
   };
   for (const auto& c : cases) {
     testing::InTempFolder here;
@@ -156,7 +158,8 @@ TEST(RomDatabaseDeathTest, ReadOnlyDatabaseFailsAtTheFirstWrite) {
     EXPECT_EQ(recordCount(db, kSite), 2u) << c.faults;
     EXPECT_EQ(readAllRecords(db, kSite).size(), 2u) << c.faults;
     EXPECT_EQ(readNameAt(db, namePosition(2), kSite)[0], 'n') << c.faults;
-    std::string report = std::string(c.report) + " in module KARTUVO  at address FFFF:0002";
+    std::string report = std::string(c.report) + " in module KARTUVO  at address FFFF:0002\r\n" +
+                         "kartuvo: msx.dat: " + c.systemText + "\n";
     EXPECT_EXIT(
         {
           reportOnStandardError();
@@ -197,6 +200,23 @@ TEST(RomDatabaseDeathTest, WriteOnlyDatabaseFailsAtTheFirstRead) {
       ::testing::ExitedWithCode(1), "Path/File access error in module KARTUVO  at address FFFF:0002");
   close(db, kSite);
   posix::setFaultPlan({});
+}
+
+// A database opened for reading only on purpose names that as the cause.
+TEST(RomDatabaseDeathTest, WritingADatabaseOpenedForReading) {
+  testing::InTempFolder here;
+  here.dir.write("msx.dat", std::string(112, 'r'));
+  EXPECT_EXIT(
+      {
+        reportOnStandardError();
+        RomDatabase db;
+        openForReading(db, "msx.dat", kSite);
+        writeNameAt(db, namePosition(1), "New", kSite);
+      },
+      ::testing::ExitedWithCode(1),
+      "Path/File access error in module KARTUVO  at address FFFF:0002\r\n"
+      "kartuvo: msx.dat: open for reading only\n");
+  EXPECT_EQ(here.dir.read("msx.dat"), std::string(112, 'r'));
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ bool endsWithReport(const std::string& out, const std::string& text) {
 struct Injected {
   const char* name;
   const char* report;
+  const char* systemText;  // what standard error says after the report
 };
-const Injected kErrors[] = {{"ENOSPC", "Disk full"}, {"EIO", "Device I/O error"}};
+const Injected kErrors[] = {{"ENOSPC", "Disk full", "No space left on device"},
+                            {"EIO", "Device I/O error", "Input/output error"}};
 
 void sweep(const WritingCommand& command) {
   RunResult clean;
@@ -83,6 +85,7 @@ void sweep(const WritingCommand& command) {
         // The failure was one the run may pass over; then nothing may show it.
         ++survived;
         EXPECT_EQ(run.out, clean.out) << what << ": exit status 0 with another output";
+        EXPECT_EQ(run.err, "") << what << ": exit status 0 with a failure named on standard error";
         EXPECT_TRUE(after == cleanFiles) << what << ": exit status 0 with other files than a clean run's";
       } else if (command.option == "-RENAME" && run.out.find(" could not be moved\r\n") != std::string::npos &&
                  run.out.find(" ROMS not moved\r\n") != std::string::npos) {
@@ -100,6 +103,10 @@ void sweep(const WritingCommand& command) {
         if (listingMissing) ++unwritten;
         EXPECT_TRUE(listingMissing || endsWithReport(run.out, error.report))
             << what << ": the output does not end with the report for " << error.report << ":\n" << lf(run.out);
+        // Standard error names the file that failed and the system's text.
+        const std::regex named("kartuvo: [^\n]+: " +
+                               std::string(listingMissing ? "No such file or directory" : error.systemText) + "\n");
+        EXPECT_TRUE(std::regex_match(run.err, named)) << what << ": standard error is " << run.err;
       }
       checkCutShort(command, before, cleanFiles, after, what);
       if (!movedImagesNotLogged(before, after).empty()) ++movedUnlogged;
