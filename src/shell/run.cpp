@@ -5,16 +5,22 @@
 #include "posix/terminal.h"
 #include "shell/closing_summary.h"
 #include "shell/console.h"
+#include "shell/failure.h"
 #include "shell/language.h"
 #include "shell/run_state.h"
 
 namespace kartuvo {
+
+namespace {
+constexpr Site kSiteOutOfMemory{0x0101, 0x0001};
+}  // namespace
 
 int runProgram(const std::string& commandTail) {
   // First of all: a standard stream the run was started without gets
   // /dev/null, before any file can be opened under its number.
   if (!posix::openMissingStandardStreams()) return 1;
   posix::ignoreFileSizeLimitSignal();
+  reportFailedAllocations(kSiteOutOfMemory);
   // A closed pipe on standard output must not kill the run halfway through
   // a file; the console just stops writing.
   posix::ignoreBrokenPipe();
