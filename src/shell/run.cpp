@@ -3,6 +3,7 @@
 #include "inbox/inbox.h"
 #include "names/name_editor.h"
 #include "posix/terminal.h"
+#include "shell/catalogue_lock.h"
 #include "shell/closing_summary.h"
 #include "shell/console.h"
 #include "shell/failure.h"
@@ -33,6 +34,7 @@ int runProgram(const std::string& commandTail) {
   screen.clearScreen();
 
   run.mode = parseCommandMode(commandTail);
+  lockCatalogue(run.mode);
   settleLanguage(run);
 
   // Known images that -RENAME could not move: the run did not do all it was
@@ -65,6 +67,7 @@ int runProgram(const std::string& commandTail) {
   }
 
   printClosingSummary(run);
+  unlockCatalogue();
   screen.flush();
   // Output that never arrived is a failure, though the run went on so that
   // no file was left halfway.
