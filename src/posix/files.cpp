@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,6 +371,42 @@ void discardReplacement(FileHandle& file) {
   file.path.clear();
 }
 
+int lockFile(const std::string& path, FileHandle& out) {
+  std::string real = resolvePath(path);
+  if (int fault = injectedFault(FileOp::Open, real, Access::ReadWrite)) return fault;
+  // O_NONBLOCK: a FIFO under the name must not hold the run at the opening.
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  for (int tries = 0; tries < 100; ++tries) {
+    int fd = ::open(real.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      int refusal = errno;
+      fd = ::open(real.c_str(), O_RDONLY | kFlags);
+      if (fd < 0 && errno == ENOENT) return refusal;
+    }
+    if (fd < 0) return errno == ELOOP ? EISDIR : errno;
+    FileHandle lock(fd);
+    lock.path = real;
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0) return errno;
+    if (!S_ISREG(opened.st_mode)) return EISDIR;
+    if (int fault = injectedFault(FileOp::Lock, real)) return fault;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EAGAIN ? EWOULDBLOCK : errno;
+    struct stat named;
+    if (::lstat(real.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      out = std::move(lock);
+      return 0;
+    }
+  }
+  return EWOULDBLOCK;
+}
+
+void removeLockFile(FileHandle& lock) {
+  if (!lock.isOpen()) return;
+  ::unlink(lock.path.c_str());
+  ::close(lock.fd);
+  lock.fd = -1;
+}
+
 std::string errorText(int error) { return std::strerror(error); }
 
 void countOperations(std::uint64_t* counter) { operationCounter = counter; }
@@ -385,13 +422,13 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"length", FileOp::Length}, {"truncate", FileOp::Truncate}, {"sync", FileOp::Sync},
       {"close", FileOp::Close},   {"rename", FileOp::Rename}, {"remove", FileOp::Remove},
       {"list", FileOp::List},     {"stat", FileOp::Stat},     {"chmod", FileOp::Chmod},
-      {"any", FileOp::Any}};
+      {"lock", FileOp::Lock},     {"any", FileOp::Any}};
   static const std::map<std::string, int> errors = {
       {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"EACCES", EACCES}, {"EPERM", EPERM},
       {"EROFS", EROFS},   {"ENOSPC", ENOSPC},   {"EDQUOT", EDQUOT}, {"EMFILE", EMFILE},
       {"ENFILE", ENFILE}, {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
       {"EIO", EIO},       {"EISDIR", EISDIR},   {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
-      {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}};
+      {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK}};
   rules.clear();
   std::size_t start = 0;
   while (start < text.size()) {

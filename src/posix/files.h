@@ -112,13 +112,26 @@ int placeReplacement(FileHandle& file, const std::string& target);
 // Closes and removes a replacement that is not to be placed.
 void discardReplacement(FileHandle& file);
 
+// An exclusive lock (flock) on the file `path`, created when missing and
+// never through a symbolic link, held for as long as `out` stays open.
+// EWOULDBLOCK when another process holds it; EISDIR when something other
+// than a regular file has the name. A file that the run holding the lock
+// removed meanwhile is not taken for the lock: the name is opened afresh.
+// A lock file that exists but may not be written is locked read-only; when
+// the file is missing and may not be created, the creation's refusal is
+// returned.
+int lockFile(const std::string& path, FileHandle& out);
+// Removes the lock file while the lock is still held, then lets the lock go,
+// so that no run ever holds a lock on a file no longer under its name.
+void removeLockFile(FileHandle& lock);
+
 // The operating system's own text for an errno.
 std::string errorText(int error);
 
 // ---- Fault plan, for tests -------------------------------------------------
 
 enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod,
-                    Any /* in a rule: every kind of operation */ };
+                    Lock, Any /* in a rule: every kind of operation */ };
 
 struct FaultRule {
   FileOp op = FileOp::Open;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -67,7 +68,28 @@ bool outsideACatalogue() {
   posix::exitProcess(status);
 }
 
+constexpr std::size_t kMemoryReserve = 256 * 1024;
+char* memoryReserve = nullptr;
+Site outOfMemorySite{};
+bool reportingOutOfMemory = false;
+
+// The new-handler: called when an allocation cannot be served.
+void outOfMemory() {
+  // Even the report could not get its memory: end with the status at least.
+  if (reportingOutOfMemory) posix::exitProcess(1);
+  reportingOutOfMemory = true;
+  delete[] memoryReserve;
+  memoryReserve = nullptr;
+  failRun(ErrorNumber::OutOfMemory, outOfMemorySite, {"", systemErrorText(ENOMEM)});
+}
+
 }  // namespace
+
+void reportFailedAllocations(Site site) {
+  outOfMemorySite = site;
+  if (!memoryReserve) memoryReserve = new char[kMemoryReserve];
+  std::set_new_handler(outOfMemory);
+}
 
 std::string errorText(ErrorNumber number) {
   switch (number) {

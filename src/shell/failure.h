@@ -101,6 +101,12 @@ std::string diagnosticLines(const FailureCause& cause);
 // Ctrl+C at a prompt: "*Break*" in place of the report line, exit status 130.
 [[noreturn]] void failBreak();
 
+// From now on an allocation that fails ends the run with the report for
+// "Out of memory" at `site`, files closed as for every other failure. A
+// reserve kept aside from here on is given back first, so that the report
+// itself has the memory it needs.
+void reportFailedAllocations(Site site);
+
 // Something that must be flushed and closed when a run is cut short: the
 // text files register here while they are open.
 struct OpenFileEntry {

@@ -3,18 +3,25 @@
 #include "inbox/inbox.h"
 #include "names/name_editor.h"
 #include "posix/terminal.h"
+#include "shell/catalogue_lock.h"
 #include "shell/closing_summary.h"
 #include "shell/console.h"
+#include "shell/failure.h"
 #include "shell/language.h"
 #include "shell/run_state.h"
 
 namespace kartuvo {
+
+namespace {
+constexpr Site kSiteOutOfMemory{0x0101, 0x0001};
+}  // namespace
 
 int runProgram(const std::string& commandTail) {
   // First of all: a standard stream the run was started without gets
   // /dev/null, before any file can be opened under its number.
   if (!posix::openMissingStandardStreams()) return 1;
   posix::ignoreFileSizeLimitSignal();
+  reportFailedAllocations(kSiteOutOfMemory);
   // A closed pipe on standard output must not kill the run halfway through
   // a file; the console just stops writing.
   posix::ignoreBrokenPipe();
@@ -27,6 +34,7 @@ int runProgram(const std::string& commandTail) {
   screen.clearScreen();
 
   run.mode = parseCommandMode(commandTail);
+  lockCatalogue(run.mode);
   settleLanguage(run);
 
   // Known images that -RENAME could not move: the run did not do all it was
@@ -59,6 +67,7 @@ int runProgram(const std::string& commandTail) {
   }
 
   printClosingSummary(run);
+  unlockCatalogue();
   screen.flush();
   // Output that never arrived is a failure, though the run went on so that
   // no file was left halfway.

@@ -3,7 +3,10 @@
 // memory. The catalogue must come through each one whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,62 @@ TEST(FileSizeLimit, ListAndSortLeaveNoScratchFile) {
                                                    {"system/lang.dat", "ENGLISH\r\n"},
                                                    {"system/msx.dat", database}};
     EXPECT_EQ(dir.snapshot(), expected);
+  }
+}
+
+// ---- Too little memory -------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KARTUVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KARTUVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// A catalogue too big for the memory the run may have: the sort and the
+// listing take it whole and cannot. The run ends with the report, exit 1, and
+// the files as any other failure leaves them. The catalogue is a sparse file
+// of 512 MiB (no disk space used), the run may have 256 MiB in all.
+TEST(OutOfMemory, SortAndListOfAHugeCatalogueReportIt) {
+#ifdef KARTUVO_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
+#endif
+  constexpr std::uint64_t kHuge = std::uint64_t{512} << 20;
+  const struct {
+    const char* option;
+    std::string screen;
+  } cases[] = {
+      {"-SHORT", "Shorting database ... "},
+      {"-LIST", "Making ROMS database list\r\nMaking file LIST.TXT > "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    TempDir dir;
+    dir.makeCatalogue(true);
+    dir.write("list.txt", "Old list\r\n");
+    dir.write("system/msx.dat", "");
+    ASSERT_EQ(::truncate(dir.at("system/msx.dat").c_str(), static_cast<off_t>(kHuge)), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(dir.at("system/msx.dat").c_str(), &before), 0);
+    RunOptions options;
+    options.memoryLimit = std::uint64_t{256} << 20;
+    RunResult run = runKartuvo(dir, {c.option}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.screen + fatalReport("Out of memory", "0101:0001"));
+    EXPECT_EQ(run.err, "kartuvo: Cannot allocate memory\n");
+    struct stat after;
+    ASSERT_EQ(::stat(dir.at("system/msx.dat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    EXPECT_EQ(dir.read("list.txt"), "Old list\r\n");
+    // Nothing else is left beside them (the names only: msx.dat is huge).
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path))
+      names.push_back(std::filesystem::relative(entry.path(), dir.path).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"list.txt", "system", "system/lang.dat", "system/msx.dat"}));
   }
 }
 

@@ -1,0 +1,55 @@
+#include "shell/catalogue_lock.h"
+
+#include <cerrno>
+
+#include "posix/files.h"
+#include "shell/failure.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSiteCatalogueInUse{0x0101, 0x0002};
+constexpr Site kSiteLock{0x0101, 0x0003};
+
+posix::FileHandle& heldLock() {
+  static posix::FileHandle lock;
+  return lock;
+}
+
+void unlockForFailure(void*) { posix::removeLockFile(heldLock()); }
+
+}  // namespace
+
+void lockCatalogue(CommandMode mode) {
+  if (mode == CommandMode::Help) return;
+  posix::FileHandle lock;
+  switch (int error = posix::lockFile(kLockPath, lock)) {
+    case 0:
+      heldLock() = std::move(lock);
+      registerOpenFile(&heldLock(), unlockForFailure);
+      return;
+    case EWOULDBLOCK:
+      failRun(ErrorNumber::PermissionDenied, kSiteCatalogueInUse,
+              fileCause(kLockPath, "another Kartuvo run is using this catalogue"));
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case ENOSYS:
+    case EINVAL:
+      return;
+    default:
+      failRunErrno(error, kLockPath, kSiteLock);
+  }
+}
+
+void unlockCatalogue() {
+  unregisterOpenFile(&heldLock());
+  posix::removeLockFile(heldLock());
+}
+
+}  // namespace kartuvo
