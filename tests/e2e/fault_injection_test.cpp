@@ -57,8 +57,7 @@ void sweep(const WritingCommand& command) {
   std::uint64_t operations = countOperations(command, clean, cleanFiles);
   ASSERT_EQ(clean.status, 0) << lf(clean.out);
   ASSERT_GT(operations, 0u);
-  unsigned faults = 0, survived = 0, unmoved = 0, unlisted = 0, unwritten = 0,
-           unmovedWithStatus0 = 0, movedUnlogged = 0;
+  unsigned faults = 0, survived = 0, unmoved = 0, unlisted = 0, unwritten = 0, movedUnlogged = 0;
   for (std::uint64_t n = 1; n <= operations; ++n) {
     for (const Injected& error : kErrors) {
       std::string what = command.option + " with operation " + std::to_string(n) + " of " +
@@ -92,8 +91,7 @@ void sweep(const WritingCommand& command) {
         // An image that could not be moved, reported; the run went on. Its
         // exit status is 1 so that a script learns it.
         ++unmoved;
-        if (run.status == 0) ++unmovedWithStatus0;
-        else EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(run.status, 1) << what;
       } else {
         EXPECT_EQ(run.status, 1) << what << "\n" << lf(run.out);
         // A listing the dir command could not write is not there to read:
@@ -124,10 +122,9 @@ void sweep(const WritingCommand& command) {
   ::testing::Test::RecordProperty("faults_injected", static_cast<int>(faults));
   // Known faults, not yet mended: each check that found one is skipped with
   // its figure, every other check passed.
-  if (movedUnlogged > 0 || unmovedWithStatus0 > 0)
+  if (movedUnlogged > 0)
     GTEST_SKIP() << movedUnlogged << " runs left an image in know/ without its line in knowroms.txt (the log "
-                 << "line must reach the disk before the move); " << unmovedWithStatus0
-                 << " runs reported an image not moved with exit status 0 (must be 1)";
+                 << "line must reach the disk before the move)";
 }
 
 }  // namespace
