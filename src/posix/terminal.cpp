@@ -69,7 +69,9 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-bool writeStandardOutput(const char* data, std::size_t size) { return writeAll(STDOUT_FILENO, data, size); }
+int writeStandardOutput(const char* data, std::size_t size) {
+  return writeAll(STDOUT_FILENO, data, size) ? 0 : errno;
+}
 
 bool writeStandardError(const char* data, std::size_t size) { return writeAll(STDERR_FILENO, data, size); }
 

@@ -16,8 +16,9 @@ bool localeIsUtf8();
 // True when NO_COLOR is set to a non-empty value.
 bool coloursDisabled();
 
-// Writes all bytes to standard output; false when the output is gone.
-bool writeStandardOutput(const char* data, std::size_t size);
+// Writes all bytes to standard output; 0, or the errno of the write that
+// failed when the output is gone (a full disk, a reader that went away).
+int writeStandardOutput(const char* data, std::size_t size);
 // Writes all bytes to standard error, whatever became of standard output;
 // false when standard error is gone too.
 bool writeStandardError(const char* data, std::size_t size);

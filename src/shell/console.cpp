@@ -170,7 +170,12 @@ void Console::writeControl(std::string_view sequence) {
 void Console::flush() {
   if (watched) lastFlushMs = posix::monotonicMilliseconds();
   if (pending.empty()) return;
-  if (!broken && !posix::writeStandardOutput(pending.data(), pending.size())) broken = true;
+  if (!broken) {
+    if (int error = posix::writeStandardOutput(pending.data(), pending.size())) {
+      broken = true;
+      brokenError = error;
+    }
+  }
   pending.clear();
 }
 

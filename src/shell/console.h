@@ -27,6 +27,7 @@ struct Console {
   int colour = kNormalColour;
   std::string pending;    // bytes not yet written to standard output
   bool broken = false;    // standard output went away; stop writing
+  int brokenError = 0;    // the errno of the write that found it gone
   bool watched = false;          // a person watches: write at each line end and every 50 ms
   std::int64_t lastFlushMs = 0;  // when pending was last written, for `watched`
 

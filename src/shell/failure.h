@@ -78,6 +78,7 @@ struct FailureCause {
 };
 
 inline constexpr const char* kStandardInput = "standard input";
+inline constexpr const char* kStandardOutput = "standard output";
 // The input ended where a prompt waits for its answer.
 inline constexpr const char* kEndBeforeAnswer = "end of input before an answer";
 

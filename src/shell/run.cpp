@@ -70,7 +70,11 @@ int runProgram(const std::string& commandTail) {
   unlockCatalogue();
   screen.flush();
   // Output that never arrived is a failure, though the run went on so that
-  // no file was left halfway.
+  // no file was left halfway; standard error says what was lost.
+  if (screen.broken) {
+    std::string lines = diagnosticLines({kStandardOutput, systemErrorText(screen.brokenError)});
+    posix::writeStandardError(lines.data(), lines.size());
+  }
   return screen.broken || imagesNotMoved > 0 ? 1 : 0;
 }
 

@@ -218,16 +218,18 @@ TEST(Database, FailuresOfTheClosingCount) {
 
 // Output that cannot be written (a full disk, a reader that went away) does
 // not stop the run halfway through its files, but the run does not end as a
-// success either.
+// success either; standard error says what was lost.
 TEST(ClosingSummary, LostOutputIsNoSuccess) {
   TempDir dir;
   dir.makeFolder("system");
   RunResult english = runKartuvo(dir, {"-ENGLISH"}, {.outputFile = "/dev/full"});
   EXPECT_EQ(english.status, 1);
+  EXPECT_EQ(english.err, "kartuvo: standard output: No space left on device\n");
   EXPECT_EQ(dir.read("system/lang.dat"), "ENGLISH\r\n");
   EXPECT_TRUE(dir.exists("system/msx.dat"));
   RunResult help = runKartuvo(dir, {"-?"}, {.outputFile = "/dev/full"});
   EXPECT_EQ(help.status, 1);
+  EXPECT_EQ(help.err, "kartuvo: standard output: No space left on device\n");
   RunResult failed = runKartuvo(dir, {"-?"},
                                 {.faulty = true, .faults = "open@lang.dat=EIO", .outputFile = "/dev/full"});
   EXPECT_EQ(failed.status, 1);
