@@ -1,8 +1,9 @@
 #include "posix/terminal.h"
 
 #include <langinfo.h>
-#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <time.h>
@@ -27,6 +28,25 @@ void restoreAndReraise(int signalNumber) {
   if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
   ::sigaction(signalNumber, &previousActions[signalNumber], nullptr);
   ::raise(signalNumber);
+}
+
+// A resize of the terminal, noted by the SIGWINCH handler for the key wait.
+volatile sig_atomic_t resized = 0;
+bool resizeCaught = false;       // the handler is in place (a RawMode lives)
+sigset_t maskOutsideRawMode;     // the signal mask before SIGWINCH was blocked
+sigset_t maskWhileWaiting;       // the same, with SIGWINCH let through
+struct sigaction previousResizeAction;
+
+void noteResize(int) { resized = 1; }
+
+// The terminal the user types at when standard output is not a terminal.
+int controllingTerminal() {
+  static int fd = -2;
+  if (fd == -2) {
+    fd = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && ::isatty(STDIN_FILENO) == 1) fd = STDIN_FILENO;
+  }
+  return fd;
 }
 
 // Every signal whose default action ends the process.
@@ -76,8 +96,7 @@ int writeStandardOutput(const char* data, std::size_t size) {
 bool writeStandardError(const char* data, std::size_t size) { return writeAll(STDERR_FILENO, data, size); }
 
 void writeControllingTerminal(const char* data, std::size_t size) {
-  static int fd = -2;
-  if (fd == -2) fd = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = controllingTerminal();
   if (fd < 0) return;
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
@@ -88,6 +107,13 @@ void writeControllingTerminal(const char* data, std::size_t size) {
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+}
+
+int terminalColumns() {
+  int fd = ::isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO : controllingTerminal();
+  winsize size{};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
 }
 
 long readStandardInput(char* buffer, std::size_t size) {
@@ -121,31 +147,71 @@ RawMode::RawMode() {
   // Keys typed ahead stay queued for the prompt that reads them.
   if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
     terminalSaved = 0;
+    for (int signalNumber : kFatalSignals) ::sigaction(signalNumber, &previousActions[signalNumber], nullptr);
     return;
   }
   active = true;
+  // A resize is caught only inside the key wait: blocked here, let through
+  // by pselect, so it always ends a wait and never a write.
+  resized = 0;
+  struct sigaction onResize;
+  std::memset(&onResize, 0, sizeof onResize);
+  onResize.sa_handler = noteResize;
+  sigemptyset(&onResize.sa_mask);
+  sigset_t resize;
+  sigemptyset(&resize);
+  sigaddset(&resize, SIGWINCH);
+  ::sigprocmask(SIG_BLOCK, &resize, &maskOutsideRawMode);
+  maskWhileWaiting = maskOutsideRawMode;
+  sigdelset(&maskWhileWaiting, SIGWINCH);
+  ::sigaction(SIGWINCH, &onResize, &previousResizeAction);
+  resizeCaught = true;
 }
 
 RawMode::~RawMode() {
-  if (!terminalSaved) return;
+  if (!active) return;
+  if (resizeCaught) {
+    ::sigaction(SIGWINCH, &previousResizeAction, nullptr);
+    ::sigprocmask(SIG_SETMASK, &maskOutsideRawMode, nullptr);
+    resizeCaught = false;
+  }
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminal);
   terminalSaved = 0;
   for (int signalNumber : kFatalSignals) ::sigaction(signalNumber, &previousActions[signalNumber], nullptr);
 }
 
-int readKeyByte(unsigned char& byte, int timeoutMs) {
+KeyWait waitForKeyByte(unsigned char& byte, int timeoutMs) {
   for (;;) {
-    pollfd watch{STDIN_FILENO, POLLIN, 0};
-    int ready = ::poll(&watch, 1, timeoutMs);
+    if (resized) {
+      resized = 0;
+      return KeyWait::Resized;
+    }
+    fd_set watch;
+    FD_ZERO(&watch);
+    FD_SET(STDIN_FILENO, &watch);
+    timespec wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    int ready = ::pselect(STDIN_FILENO + 1, &watch, nullptr, nullptr, timeoutMs < 0 ? nullptr : &wait,
+                          resizeCaught ? &maskWhileWaiting : nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return -1;
+      return KeyWait::Ended;
     }
-    if (ready == 0) return 0;
+    if (ready == 0) return KeyWait::Timeout;
     ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-    if (n == 1) return 1;
+    if (n == 1) return KeyWait::Byte;
     if (n < 0 && errno == EINTR) continue;
-    return -1;
+    return KeyWait::Ended;
+  }
+}
+
+int readKeyByte(unsigned char& byte, int timeoutMs) {
+  for (;;) {
+    switch (waitForKeyByte(byte, timeoutMs)) {
+      case KeyWait::Byte: return 1;
+      case KeyWait::Timeout: return 0;
+      case KeyWait::Resized: continue;
+      case KeyWait::Ended: return -1;
+    }
   }
 }
 

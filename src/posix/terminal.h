@@ -22,8 +22,13 @@ int writeStandardOutput(const char* data, std::size_t size);
 // Writes all bytes to standard error, whatever became of standard output;
 // false when standard error is gone too.
 bool writeStandardError(const char* data, std::size_t size);
-// Writes to the terminal the user types at, when standard output is not it.
+// Writes to the terminal the user types at, when standard output is not it:
+// the controlling terminal (/dev/tty), or standard input's terminal when
+// there is none to open.
 void writeControllingTerminal(const char* data, std::size_t size);
+// The columns of the terminal the user sees (standard output's, else the one
+// the user types at), from TIOCGWINSZ; 0 when no terminal tells.
+int terminalColumns();
 
 // Reads what standard input has, up to `size` bytes. Returns the count, 0 at
 // the end of the input, -1 on an error.
@@ -41,8 +46,16 @@ struct RawMode {
 };
 
 // Reads one key byte in raw mode, waiting at most `timeoutMs` (-1: forever).
-// Returns 1 with a byte, 0 on timeout, -1 at the end of the input.
+// Returns 1 with a byte, 0 on timeout, -1 at the end of the input. A resize
+// of the terminal does not end the wait.
 int readKeyByte(unsigned char& byte, int timeoutMs);
+
+// The same wait, which also ends when the terminal was resized (SIGWINCH,
+// caught while a RawMode lives: its handler only sets a flag, and the signal
+// is let through only during the wait, so a resize is never missed between
+// two reads). The flag is cleared by the call that reports it.
+enum class KeyWait : std::uint8_t { Byte, Timeout, Resized, Ended };
+KeyWait waitForKeyByte(unsigned char& byte, int timeoutMs);
 // Drops the keys typed ahead.
 void discardTypeAhead();
 void sleepMilliseconds(int ms);

@@ -35,6 +35,8 @@ Console& console() {
     c.utf8 = c.terminal && posix::localeIsUtf8();
     c.colours = c.terminal && !posix::coloursDisabled();
     c.watched = c.terminal;
+    c.echo = !c.terminal && posix::standardInputIsTerminal();
+    c.echoUtf8 = c.echo && posix::localeIsUtf8();
     return c;
   }();
   return instance;
@@ -58,6 +60,7 @@ void Console::clearScreen() {
   pending += "\x1b[H\x1b[2J";
   row = 1;
   column = 1;
+  shownRow = {};
 }
 
 void Console::moveCursor(int toRow, int toColumn) {
@@ -69,12 +72,16 @@ void Console::moveCursor(int toRow, int toColumn) {
   pending += "\x1b[" + std::to_string(toRow) + ";" + std::to_string(toColumn) + "H";
   row = toRow;
   column = toColumn;
+  shownRow = {};
+  shownRow.indent = shownRow.cells = toColumn - 1;
 }
 
 void Console::emit(std::string_view text) {
   if (text.empty()) return;
   if (terminal) {
-    pending += cp437ForTerminal(text, utf8);
+    std::string shown = cp437ForTerminal(text, utf8);
+    pending += shown;
+    noteShown(shown, static_cast<int>(text.size()));
     // The cursor waits after column 80; the next character starts a new row.
     int used = column - 1;
     if (used == kScreenColumns) {
@@ -90,6 +97,7 @@ void Console::emit(std::string_view text) {
   } else {
     pending.append(text.data(), text.size());
     column += static_cast<int>(text.size());
+    if (echo) noteShown(cp437ForTerminal(text, echoUtf8), static_cast<int>(text.size()));
   }
   settle(false);
 }
@@ -138,6 +146,11 @@ void Console::printNumber(double number) { printText(formatNumber(number)); }
 
 void Console::endLine() {
   pending += "\r\n";
+  if (echo) {
+    shownLines.push_back(std::move(shownRow.text));
+    if (shownLines.size() > kEchoedLines) shownLines.pop_front();
+  }
+  shownRow = {};
   column = 1;
   if (row < kScreenRows - 1) ++row;
   settle(true);
@@ -177,6 +190,16 @@ void Console::flush() {
     }
   }
   pending.clear();
+}
+
+void Console::noteShown(std::string_view shown, int cells) {
+  shownRow.text.append(shown.data(), shown.size());
+  shownRow.cells += cells;
+}
+
+void Console::forgetShownLines() {
+  shownLines.clear();
+  shownRow = {};
 }
 
 std::string formatNumber(double number) {

@@ -2,9 +2,19 @@
 // through the fit rule. On a terminal it speaks ANSI sequences (and UTF-8 when
 // the locale does); when standard output is redirected it writes exactly the
 // program's code page 437 bytes with CR LF line ends and nothing else.
+//
+// The fit rule counts 80 columns whatever the terminal's width, since it
+// decides the bytes of the output; a terminal of another width wraps the
+// printed rows at its own width. So that the line editor can place its line
+// on any terminal, the console also keeps what the terminal shows of the
+// current row (its text and its width in cells). When standard output is
+// redirected while standard input is a terminal, it keeps the last lines
+// printed since the previous prompt too, which the line editor shows on the
+// terminal before the prompt.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -14,6 +24,16 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr int kNormalColour = 7;
 inline constexpr int kHighlightColour = 15;
+// Lines printed since the previous prompt that a redirected run shows on the
+// terminal before the next prompt.
+inline constexpr std::size_t kEchoedLines = 5;
+
+// What the terminal shows of the text printed since the last line end.
+struct ShownRow {
+  std::string text;  // as sent to the terminal (UTF-8, or code page 437 bytes)
+  int indent = 0;    // cells before `text` that it does not hold (a cursor placed there)
+  int cells = 0;     // indent plus the cells of `text`
+};
 
 struct Console {
   bool terminal = false;  // standard output is a terminal
@@ -30,6 +50,10 @@ struct Console {
   int brokenError = 0;    // the errno of the write that found it gone
   bool watched = false;          // a person watches: write at each line end and every 50 ms
   std::int64_t lastFlushMs = 0;  // when pending was last written, for `watched`
+  bool echo = false;             // redirected output, keyboard at a terminal
+  bool echoUtf8 = false;         // that terminal speaks UTF-8
+  ShownRow shownRow;             // the terminal's current row (terminal, or echo)
+  std::deque<std::string> shownLines;  // echo: lines ended since the previous prompt, the last kEchoedLines
 
   void setTextMode();
   void setScreenColours(int foreground, int background, int border);
@@ -54,6 +78,12 @@ struct Console {
   void writeControl(std::string_view sequence);
 
   void flush();
+
+  // Text as the terminal shows it, `cells` wide, added to the current row.
+  void noteShown(std::string_view shown, int cells);
+  // A prompt's line is done: the lines shown before the next prompt start
+  // after it.
+  void forgetShownLines();
 
   // Internal: emits printable bytes and keeps the cursor column.
   void emit(std::string_view text);

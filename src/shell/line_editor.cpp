@@ -253,26 +253,39 @@ KeyOutcome applyKey(LineEditState& state, const Key& key) {
 
 namespace {
 
-// The edited line on the screen. Places are offsets from column 1 of the
-// row where the line's view begins: offset o is row o / 80, column o % 80 + 1.
-// The view breaks rows itself at column 80 (CR LF) rather than trusting the
-// terminal's wrap, so a terminal wider than 80 columns shows the same rows.
-// The terminal's cursor is tracked with the wrap that waits after a
-// character in column 80.
+// The edited line on the screen, laid out at the terminal's real width.
+// Places are offsets from column 1 of the row where the current text line
+// began (the console's ShownRow: the prompt and whatever was printed before
+// it since the last line end): offset o is row o / width, column
+// o % width + 1, which is where the terminal's own wrap put the text before
+// the line. The view ends its rows itself at the terminal's width (CR, then
+// LF, which also scrolls at the bottom of the screen) and moves the cursor
+// only relatively (CR, ESC[nA, ESC[nC), so it depends neither on the
+// console's row nor on its 80-column count. The terminal's cursor is tracked
+// with the wrap that waits after a character in the last column.
 struct LineView {
   Console& screen;
   bool onConsole = true;  // standard output is the terminal
-  bool utf8 = false;      // UTF-8 for the terminal (redirected output only)
-  int start = 0;          // offset of the line's first character
-  int row = 0;            // the terminal's cursor
+  bool utf8 = false;      // the terminal's coding
+  int width = kScreenColumns;
+  int start = 0;  // offset of the line's first character
+  int row = 0;    // the terminal's cursor
   int column = 1;
-  bool wrapWaiting = false;  // a character was just written in column 80
+  bool wrapWaiting = false;  // a character was just written in the last column
 
   void sendControl(const std::string& bytes) { screen.writeControl(bytes); }
 
-  void sendText(std::string_view text) {
-    if (onConsole) screen.writeToScreen(text);
-    else screen.writeControl(cp437ForTerminal(text, utf8));
+  // The cursor after `cells` cells written from column 1 of row 0.
+  void standAfter(int cells) {
+    if (cells > 0 && cells % width == 0) {
+      row = cells / width - 1;
+      column = width;
+      wrapWaiting = true;
+    } else {
+      row = cells / width;
+      column = cells % width + 1;
+      wrapWaiting = false;
+    }
   }
 
   void moveToRowColumn(int toRow, int toColumn) {
@@ -288,24 +301,35 @@ struct LineView {
     wrapWaiting = false;
   }
 
-  void moveTo(int offset) { moveToRowColumn(offset / kScreenColumns, offset % kScreenColumns + 1); }
+  void moveTo(int offset) { moveToRowColumn(offset / width, offset % width + 1); }
 
-  // Writes text whose first character goes at `offset`.
-  void draw(int offset, std::string_view text) {
-    while (!text.empty()) {
+  // Writes text already in the terminal's coding whose first cell goes at
+  // `offset`; a cell is one byte, or one UTF-8 character.
+  void drawShown(int offset, std::string_view shown) {
+    while (!shown.empty()) {
       moveTo(offset);
-      std::size_t room = static_cast<std::size_t>(kScreenColumns - offset % kScreenColumns);
-      std::size_t piece = std::min(room, text.size());
-      sendText(text.substr(0, piece));
-      column += static_cast<int>(piece);
-      if (column > kScreenColumns) {
-        column = kScreenColumns;
+      int room = width - offset % width;
+      std::size_t bytes = 0;
+      int cells = 0;
+      while (bytes < shown.size() && cells < room) {
+        ++bytes;
+        while (utf8 && bytes < shown.size() && (static_cast<unsigned char>(shown[bytes]) & 0xC0) == 0x80)
+          ++bytes;
+        ++cells;
+      }
+      sendControl(std::string(shown.substr(0, bytes)));
+      column += cells;
+      if (column > width) {
+        column = width;
         wrapWaiting = true;
       }
-      offset += static_cast<int>(piece);
-      text.remove_prefix(piece);
+      offset += cells;
+      shown.remove_prefix(bytes);
     }
   }
+
+  // Writes code page 437 text whose first character goes at `offset`.
+  void draw(int offset, std::string_view text) { drawShown(offset, cp437ForTerminal(text, utf8)); }
 
   // Brings the screen from the line `before` to the state after a key.
   void update(const std::string& before, const LineEditState& after) {
@@ -321,19 +345,46 @@ struct LineView {
     moveTo(start + static_cast<int>(after.cursor));
   }
 
+  // The terminal now has `newWidth` columns. It kept its rows (cut at the
+  // new width, or widened with blanks) and the cursor on its row, so the
+  // view goes back to the row where the text line began, erases from there
+  // to the end of the screen and draws that row's text and the line again,
+  // laid out at the new width.
+  void redraw(int newWidth, const ShownRow& before, const LineEditState& state) {
+    std::string moves = "\r";
+    if (row > 0) moves += "\x1b[" + std::to_string(row) + "A";
+    if (before.indent > 0) moves += "\x1b[" + std::to_string(before.indent) + "C";
+    moves += "\x1b[J";
+    sendControl(moves);
+    width = newWidth;
+    row = 0;
+    column = std::min(before.indent, width - 1) + 1;
+    wrapWaiting = false;
+    drawShown(before.indent, before.text);
+    start = before.cells;
+    draw(start, state.line);
+    moveTo(start + static_cast<int>(state.cursor));
+  }
+
   // The cursor right after the line's last character, where the text that
-  // follows (the line end, or *Break*) continues. A line that ends in
-  // column 80 leaves the cursor in that column, as the console does.
+  // follows (the line end, or *Break*) continues. A line that ends in the
+  // last column leaves the cursor waiting there, as the terminal does after
+  // printing.
   void moveAfter(std::size_t length) {
     int end = start + static_cast<int>(length);
-    if (end > 0 && end % kScreenColumns == 0) {
-      int lastRow = end / kScreenColumns - 1;
-      if (!(wrapWaiting && row == lastRow)) moveToRowColumn(lastRow, kScreenColumns);
+    if (end > 0 && end % width == 0) {
+      int lastRow = end / width - 1;
+      if (!(wrapWaiting && row == lastRow)) moveToRowColumn(lastRow, width);
     } else {
       moveTo(end);
     }
   }
 };
+
+int terminalWidth() {
+  int columns = posix::terminalColumns();
+  return columns > 0 ? columns : kScreenColumns;
+}
 
 // The console's own cursor after `count` characters typed from it, counted
 // as Console::emit counts printed text.
@@ -356,7 +407,7 @@ enum class EditEnd : std::uint8_t { Enter, Break, KeyboardGone };
 
 }  // namespace
 
-std::string editLineAtTerminal(Console& screen, std::string_view shownPrompt) {
+std::string editLineAtTerminal(Console& screen) {
   LineEditState state;
   LineView view{screen};
   view.onConsole = screen.terminal;
@@ -367,31 +418,38 @@ std::string editLineAtTerminal(Console& screen, std::string_view shownPrompt) {
     // Raw mode before the prompt reaches the screen: keys typed once the
     // prompt is seen are never flushed away by the switch.
     posix::RawMode raw;
+    view.width = terminalWidth();
     if (view.onConsole) {
-      // The console printed the prompt; the line starts at its cursor. A
-      // cursor waiting after column 80 puts the line on the next row.
-      view.start = screen.column - 1;
-      view.column = std::min(screen.column, kScreenColumns);
-      view.wrapWaiting = screen.column > kScreenColumns;
+      // The console printed the prompt; the line starts at its cursor.
+      view.utf8 = screen.utf8;
+      view.standAfter(screen.shownRow.cells);
     } else {
-      // The prompt went into the redirected output; the person typing sees
-      // it on the terminal, from the start of a row.
-      view.utf8 = decoder.utf8;
-      view.draw(0, shownPrompt);
-      view.start = static_cast<int>(shownPrompt.size());
+      // The prompt went into the redirected output. The person typing sees,
+      // from the start of a row of the terminal, the last lines printed
+      // since the previous prompt, then the prompt's row.
+      view.utf8 = screen.echoUtf8;
+      std::string context;
+      for (const std::string& line : screen.shownLines) context += line + "\r\n";
+      view.sendControl(context);
+      view.drawShown(screen.shownRow.indent, screen.shownRow.text);
     }
+    view.start = screen.shownRow.cells;
     std::vector<Key> keys;
     bool editing = true;
     while (editing) {
       screen.flush();
       unsigned char byte = 0;
-      int got = posix::readKeyByte(byte, decoderWaiting(decoder) ? kEscapeWaitMs : -1);
-      if (got < 0) {
+      posix::KeyWait got = posix::waitForKeyByte(byte, decoderWaiting(decoder) ? kEscapeWaitMs : -1);
+      if (got == posix::KeyWait::Ended) {
         end = EditEnd::KeyboardGone;
         break;
       }
+      if (got == posix::KeyWait::Resized) {
+        view.redraw(terminalWidth(), screen.shownRow, state);
+        continue;
+      }
       keys.clear();
-      if (got == 0) finishPendingKey(decoder, keys);
+      if (got == posix::KeyWait::Timeout) finishPendingKey(decoder, keys);
       else feedKeyByte(decoder, byte, keys);
       std::string before = state.line;
       for (const Key& typed : keys) {
@@ -407,8 +465,12 @@ std::string editLineAtTerminal(Console& screen, std::string_view shownPrompt) {
     }
     if (end == EditEnd::Break) posix::discardTypeAhead();
     view.moveAfter(state.line.size());
-    if (view.onConsole) advanceConsoleCursor(screen, state.line.size());
-    else view.sendControl("\r\n");  // the terminal's row ends here; the output's is the caller's
+    if (view.onConsole) {
+      advanceConsoleCursor(screen, state.line.size());
+      screen.noteShown(cp437ForTerminal(state.line, view.utf8), static_cast<int>(state.line.size()));
+    } else {
+      view.sendControl("\r\n");  // the terminal's row ends here; the output's is the caller's
+    }
     screen.flush();
   }
   // Only now, with the terminal back in its own mode, may the run end.

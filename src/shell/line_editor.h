@@ -2,6 +2,22 @@
 // bytes a terminal sends into keys, the editing core applies a key to the
 // line (no terminal involved, so the rules can be tested on their own), and
 // editLineAtTerminal drives both in raw mode and redraws the line in place.
+//
+// Any terminal width: the line may run over several rows, and the terminal
+// wraps rows at its own width, not at the 80 columns of the fit rule. The
+// editor lays the line out at the width the terminal reports (TIOCGWINSZ),
+// counted from column 1 of the row where the prompt's text line began, as
+// the console keeps it (ShownRow); it ends its rows itself at that width
+// and moves the cursor only relatively (CR, LF, ESC[nA, ESC[nC), so neither
+// the console's row nor its 80-column count places anything. A wider
+// terminal shows longer rows, as it does for printed text; the line breaks
+// of the fit rule are still those of 80 columns, the console's count being
+// advanced by the typed characters. After a resize (SIGWINCH, noted by a
+// flag and seen by the key wait) the editor reads the width again, goes back
+// to the prompt's first row, erases to the end of the screen and draws the
+// prompt's row and the line anew. That assumes a terminal that keeps its
+// rows on a resize, cutting or widening them (xterm, the Linux console); one
+// that re-wraps its old rows may leave a copy of the prompt above.
 #pragma once
 
 #include <cstddef>
@@ -85,11 +101,12 @@ enum class KeyOutcome : std::uint8_t {
 // Applies one key to the line.
 KeyOutcome applyKey(LineEditState& state, const Key& key);
 
-// Edits a line at the terminal, starting at the console's cursor, and
-// returns the typed bytes (code page 437). `shownPrompt` is the prompt as
-// already printed to the console; when standard output is redirected it is
-// shown once more on the terminal, where the typing is seen. The terminal is
-// back in its own mode when this returns; Ctrl+C ends the run with *Break*.
-std::string editLineAtTerminal(Console& screen, std::string_view shownPrompt);
+// Edits a line at the terminal, starting at the console's cursor right after
+// the prompt it printed, and returns the typed bytes (code page 437). When
+// standard output is redirected, the terminal is shown the console's last
+// lines since the previous prompt and the prompt's row first, and the typing
+// goes there only. The terminal is back in its own mode when this returns;
+// Ctrl+C ends the run with *Break*.
+std::string editLineAtTerminal(Console& screen);
 
 }  // namespace kartuvo

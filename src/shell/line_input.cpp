@@ -131,7 +131,7 @@ std::string promptLine(const std::string& prompt, bool questionMark) {
     screen.emit(shownPrompt);
     std::string line;
     if (posix::standardInputIsTerminal()) {
-      line = editLineAtTerminal(screen, shownPrompt);
+      line = editLineAtTerminal(screen);
     } else {
       screen.flush();
       line = readPipedLine();
@@ -140,6 +140,8 @@ std::string promptLine(const std::string& prompt, bool questionMark) {
       if (screen.terminal) screen.emit(shownOnScreen(line));
     }
     screen.endLine();
+    // What is printed from here on is shown before the next prompt.
+    screen.forgetShownLines();
     if (std::optional<std::string> value = lineValue(line)) return *value;
     screen.endLine();
     screen.printLine("Redo from start");

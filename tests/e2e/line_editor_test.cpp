@@ -1,7 +1,8 @@
 // The prompted line input through the real program (-EDIT asks twice with
-// "> "): editing keys on a pseudo-terminal, read back through a small
-// terminal emulator, the terminal's settings after every way out, and
-// answers piped in from a file.
+// "> "): editing keys on a pseudo-terminal, read back through the
+// terminal screen model, the terminal's settings after every way out, and
+// answers piped in from a file. Other widths and resizes are in
+// terminal_width_test.cpp, a redirected output in redirected_prompt_test.cpp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include "support/e2e.h"
+#include "support/screen_model.h"
 
 #ifndef KARTUVO_BINARY
 #define KARTUVO_BINARY "kartuvo"
@@ -32,113 +34,6 @@
 
 namespace kartuvo::testing {
 namespace {
-
-// ---------------------------------------------------------------------------
-// A terminal of 80 x 25 that understands what the program sends: printable
-// UTF-8 text with the wrap that waits after column 80, CR, LF (scrolling at
-// the bottom), BS, BEL, and the CSI sequences A B C D H J K m.
-struct VirtualScreen {
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
-  std::array<std::array<std::string, kColumns>, kRows> cells;
-  int row = 0;
-  int column = 0;
-  bool wrapWaiting = false;
-  int bells = 0;
-  std::string pending;  // an unfinished sequence or UTF-8 character
-
-  VirtualScreen() { clear(); }
-
-  void clear() {
-    for (auto& line : cells) line.fill(" ");
-  }
-
-  void lineFeed() {
-    if (row == kRows - 1) {
-      for (int r = 0; r + 1 < kRows; ++r) cells[r] = cells[r + 1];
-      cells[kRows - 1].fill(" ");
-    } else {
-      ++row;
-    }
-  }
-
-  void put(const std::string& character) {
-    if (wrapWaiting) {
-      column = 0;
-      lineFeed();
-      wrapWaiting = false;
-    }
-    cells[row][column] = character;
-    if (column == kColumns - 1) wrapWaiting = true;
-    else ++column;
-  }
-
-  void csi(const std::string& parameters, char final) {
-    int n = parameters.empty() ? 1 : std::atoi(parameters.c_str());
-    if (n == 0) n = 1;
-    switch (final) {
-      case 'A': row = std::max(0, row - n); break;
-      case 'B': row = std::min(kRows - 1, row + n); break;
-      case 'C': column = std::min(kColumns - 1, column + n); break;
-      case 'D': column = std::max(0, column - n); break;
-      case 'H': {
-        int r = 1, c = 1;
-        std::sscanf(parameters.c_str(), "%d;%d", &r, &c);
-        row = std::clamp(r, 1, kRows) - 1;
-        column = std::clamp(c, 1, kColumns) - 1;
-        break;
-      }
-      case 'J':
-        if (parameters == "2") clear();
-        else
-          for (int r = row; r < kRows; ++r)
-            for (int c = (r == row ? column : 0); c < kColumns; ++c) cells[r][c] = " ";
-        break;
-      case 'K':
-        for (int c = column; c < kColumns; ++c) cells[row][c] = " ";
-        break;
-      default: break;  // colours and the rest change no cell
-    }
-    wrapWaiting = false;
-  }
-
-  void feed(const std::string& bytes) {
-    for (char ch : bytes) {
-      unsigned char byte = static_cast<unsigned char>(ch);
-      if (!pending.empty()) {
-        pending += ch;
-        if (pending[0] == '\x1b') {
-          if (pending.size() == 2 && byte != '[') pending.clear();  // ESC x: ignored
-          else if (pending.size() > 2 && byte >= 0x40 && byte <= 0x7E) {
-            csi(pending.substr(2, pending.size() - 3), ch);
-            pending.clear();
-          }
-        } else {
-          unsigned char lead = static_cast<unsigned char>(pending[0]);
-          std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-          if (pending.size() == length) {
-            put(pending);
-            pending.clear();
-          }
-        }
-        continue;
-      }
-      if (byte == 0x1B || byte >= 0xC0) pending = ch;
-      else if (byte == '\r') column = 0, wrapWaiting = false;
-      else if (byte == '\n') lineFeed(), wrapWaiting = false;
-      else if (byte == '\b') column = std::max(0, column - 1), wrapWaiting = false;
-      else if (byte == '\a') ++bells;
-      else if (byte >= 0x20) put(std::string(1, ch));
-    }
-  }
-
-  std::string rowText(int r) const {
-    std::string text;
-    for (const auto& cell : cells[r]) text += cell;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-};
 
 // ---------------------------------------------------------------------------
 // The database the tests start from: one record per name, each with a
@@ -192,7 +87,7 @@ constexpr const char* kNever = "\x01\x02 text the program never prints";
 struct EditAtTerminal {
   TempDir dir;
   std::unique_ptr<PtySession> session;
-  VirtualScreen vt;
+  ScreenModel vt;
   std::size_t fed = 0;
 
   explicit EditAtTerminal(const std::vector<std::string>& names = {"Old"}) {
@@ -535,19 +430,19 @@ TEST(LineEditor, EditsALongLineAtTheBottomOfTheScreen) {
     edit.session->send("a,b\r");
     ASSERT_TRUE(edit.waitUntil([&] { return redoCount() == i && edit.cursorRow() == ">"; }));
   }
-  ASSERT_EQ(edit.vt.row, VirtualScreen::kRows - 1);
+  ASSERT_EQ(edit.vt.row, edit.vt.rows - 1);
   std::string line(150, 'c');
   edit.session->send(line);
   ASSERT_TRUE(edit.waitUntil([&] { return edit.vt.column == 72; }));
-  EXPECT_EQ(edit.vt.row, VirtualScreen::kRows - 1);
+  EXPECT_EQ(edit.vt.row, edit.vt.rows - 1);
   // Ctrl+Left goes back over the one word the line is.
   edit.session->send(kHome + "X" + kEnd + "\x1b[1;5D" + "Y");
   std::string expected = "> Y" + std::string(149, 'c');
   EXPECT_TRUE(edit.waitUntil([&] {
-    return edit.vt.rowText(edit.vt.kRows - 2) == expected.substr(0, 80) &&
-           edit.vt.rowText(edit.vt.kRows - 1) == expected.substr(80);
-  })) << edit.vt.rowText(edit.vt.kRows - 2);
-  EXPECT_EQ(edit.vt.rowText(edit.vt.kRows - 3), "Redo from start");
+    return edit.vt.rowText(edit.vt.rows - 2) == expected.substr(0, 80) &&
+           edit.vt.rowText(edit.vt.rows - 1) == expected.substr(80);
+  })) << edit.vt.rowText(edit.vt.rows - 2);
+  EXPECT_EQ(edit.vt.rowText(edit.vt.rows - 3), "Redo from start");
   edit.session->send("\r");  // longer than 48: the search asks again
   EXPECT_TRUE(edit.waitUntil([&] { return edit.cursorRow() == ">"; }));
   edit.session->send("!q\r");
@@ -655,72 +550,6 @@ TEST(LineEditor, AnIgnoredSignalLeavesThePromptAlone) {
   EXPECT_EQ(dir.read("system/msx.dat").substr(64, 48), nameField("Xb"));
 }
 
-// ---------------------------------------------------------------------------
-// Standard input at the terminal, standard output into a file: the typing is
-// seen on the terminal only, the file gets the prompt and the line end.
-
-struct RedirectedRun {
-  std::string out;  // what went into the file
-  std::string tty;  // what the terminal got
-  int status = -1;
-};
-
-RedirectedRun runWithOutputToFile(const TempDir& dir, const std::vector<std::string>& args,
-                                  const std::function<void(int master, std::string& tty)>& type) {
-  std::string outPath = dir.path + ".out";
-  int master = -1;
-  winsize size{25, 80, 0, 0};
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::close(out);
-    if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
-    ::unsetenv("NO_COLOR");
-    ::setenv("LANG", "C.UTF-8", 1);
-    std::vector<char*> argv;
-    std::string program = KARTUVO_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  RedirectedRun run;
-  type(master, run.tty);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    char buffer[4096];
-    pollfd watch{master, POLLIN, 0};
-    if (::poll(&watch, 1, 20) > 0) {
-      ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n > 0) run.tty.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-  }
-  // What the terminal got last may still wait on the master side.
-  for (;;) {
-    pollfd rest{master, POLLIN, 0};
-    if (::poll(&rest, 1, 50) <= 0) break;
-    char buffer[4096];
-    ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    run.tty.append(buffer, static_cast<std::size_t>(n));
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  ::close(master);
-  std::ifstream written(outPath, std::ios::binary);
-  run.out.assign(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>());
-  ::unlink(outPath.c_str());
-  return run;
-}
-
 // Reads the terminal side until `text` shows up.
 bool readUntil(int master, std::string& tty, const std::string& text) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -737,48 +566,6 @@ bool readUntil(int master, std::string& tty, const std::string& text) {
 }
 
 const std::string kEditHeader = "ROMS on database: 1 \n\nInput ROM's name to edit   ( !q to exit )\n";
-
-TEST(PromptWithRedirectedOutput, TheTypingStaysOnTheTerminal) {
-  TempDir dir;
-  dir.makeCatalogue(true);
-  dir.write("system/msx.dat", database({"Old"}));
-  RedirectedRun run = runWithOutputToFile(dir, {"-EDIT"}, [](int master, std::string& tty) {
-    if (!readUntil(master, tty, "> ")) return;
-    ::write(master, "old\r", 4);
-    // The line end goes through the terminal's own CR LF mapping.
-    if (!readUntil(master, tty, "old\r\r\n> ")) return;
-    std::string keys =
-        "Nuevo \xc3\xb1"
-        "x\x1b[A\x7f"
-        "\x1b[H\x1b[2~Un \r";
-    ::write(master, keys.data(), keys.size());
-  });
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, crlf(kEditHeader + "> \n\nSearching .\nType a new ROM name for Old" + kHint +
-                          "\n> \n\nSearching \n\nDone\n" + closing("ROMS on database: 1 ")));
-  EXPECT_EQ(dir.read("system/msx.dat").substr(64, 48), nameField("Un_Nuevo_\xa4"));
-  VirtualScreen vt;
-  vt.feed(run.tty);
-  EXPECT_EQ(vt.rowText(0), "> old");
-  EXPECT_EQ(vt.rowText(1), "> Un Nuevo \xc3\xb1");
-  EXPECT_EQ(vt.bells, 1);
-  EXPECT_EQ(run.out.find('\a'), std::string::npos);
-}
-
-TEST(PromptWithRedirectedOutput, CtrlCBreaksWithoutTheKeyWait) {
-  TempDir dir;
-  dir.makeCatalogue(true);
-  dir.write("system/msx.dat", database({"Old"}));
-  RedirectedRun run = runWithOutputToFile(dir, {"-EDIT"}, [](int master, std::string& tty) {
-    if (!readUntil(master, tty, "> ")) return;
-    ::write(master, "secret\x03", 7);
-  });
-  EXPECT_EQ(run.status, 130);
-  EXPECT_EQ(run.out, crlf(kEditHeader + "> *Break*\n"));
-  VirtualScreen vt;
-  vt.feed(run.tty);
-  EXPECT_EQ(vt.rowText(0), "> secret");
-}
 
 // ---------------------------------------------------------------------------
 // Piped answers.
@@ -919,7 +706,7 @@ TEST(PipedAnswersOnATerminal, ControlBytesAreShownNotObeyed) {
   ::close(master);
   ::unlink(inputPath.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  VirtualScreen vt;
+  ScreenModel vt;
   vt.feed(tty);
   EXPECT_EQ(vt.rowText(3), "> old");
   EXPECT_EQ(vt.rowText(7), "> N^[[2J  w");

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -391,14 +392,24 @@ RunResult HeldRun::finish() {
 }
 
 PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& env) {
-  winsize size{25, 80, 0, 0};
+                       const std::map<std::string, std::string>& env)
+    : PtySession(dir, args, PtyOptions{25, 80, env, ""}) {}
+
+PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args, const PtyOptions& options) {
+  winsize size{static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
+  const std::map<std::string, std::string>& env = options.env;
   std::string program = KARTUVO_BINARY;
   std::vector<std::string> storage;
   std::vector<char*> argv = argumentVector(program, args, storage);
   pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) throw std::runtime_error("forkpty failed");
   if (pid == 0) {
+    if (!options.outputFile.empty()) {
+      int out = ::open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) ::_exit(124);
+      ::dup2(out, 1);
+      ::close(out);
+    }
     if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
     ::unsetenv("NO_COLOR");
     ::setenv("LANG", "C.UTF-8", 1);
@@ -416,6 +427,11 @@ PtySession::~PtySession() {
     ::waitpid(pid, nullptr, 0);
   }
   if (master >= 0) ::close(master);
+}
+
+void PtySession::resize(int rows, int columns) {
+  winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+  ::ioctl(master, TIOCSWINSZ, &size);
 }
 
 void PtySession::send(const std::string& keys) {

@@ -96,15 +96,26 @@ struct HeldRun {
   RunResult finish();
 };
 
-// The program on a pseudo-terminal of 80 x 25, for interactive tests.
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  std::map<std::string, std::string> env;  // added to the environment
+  std::string outputFile;  // standard output into this file; standard input, standard
+                           // error and the controlling terminal stay on the terminal
+};
+
+// The program on a pseudo-terminal (80 x 25 unless told), for interactive tests.
 struct PtySession {
   int master = -1;
   int pid = -1;
-  std::string screen;  // everything the program wrote so far
+  std::string screen;  // everything the program wrote to the terminal so far
   PtySession(const TempDir& dir, const std::vector<std::string>& args,
              const std::map<std::string, std::string>& env = {});
+  PtySession(const TempDir& dir, const std::vector<std::string>& args, const PtyOptions& options);
   ~PtySession();
   void send(const std::string& keys);
+  // Gives the terminal a new size; the program gets SIGWINCH.
+  void resize(int rows, int columns);
   // Reads output until `text` appears (true) or the time runs out (false).
   bool waitFor(const std::string& text, int timeoutMs = 5000);
   // Reads until the program ends; returns the exit status.
