@@ -129,6 +129,7 @@ void Console::printFileSystemText(std::string_view text) {
   if (shown.columns > room && column != 1) endLine();
   if (shown.bytes.empty()) return;
   pending += shown.bytes;
+  noteShown(shown.bytes, shown.columns);
   for (char width : shown.widths) stepOver(width);
   settle(false);
 }
