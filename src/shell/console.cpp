@@ -167,15 +167,6 @@ void Console::bell() {
   else if (posix::standardInputIsTerminal()) writeControl("\a");
 }
 
-void Console::writeToScreen(std::string_view text) {
-  if (terminal) {
-    pending += cp437ForTerminal(text, utf8);
-  } else {
-    std::string shown = cp437ForTerminal(text, utf8);
-    posix::writeControllingTerminal(shown.data(), shown.size());
-  }
-}
-
 void Console::writeControl(std::string_view sequence) {
   if (terminal) pending.append(sequence.data(), sequence.size());
   else posix::writeControllingTerminal(sequence.data(), sequence.size());

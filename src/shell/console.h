@@ -71,10 +71,10 @@ struct Console {
   void printFileSystemText(std::string_view text);
   void bell();
 
-  // For the line editor: bytes that go to the screen only (never into a
-  // redirected output), already in code page 437; the cursor is not tracked.
-  void writeToScreen(std::string_view text);
-  // Control sequences for the screen, sent as they are (terminal only).
+  // For the line editor: bytes for the terminal only, sent as they are (text
+  // already in the terminal's coding, cursor moves): into the output when it
+  // is the terminal, else to the terminal the user types at; never into a
+  // redirected output, and the console's cursor is not moved.
   void writeControl(std::string_view sequence);
 
   void flush();

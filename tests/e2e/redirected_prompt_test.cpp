@@ -167,6 +167,42 @@ TEST(PromptWithRedirectedOutput, ANarrowTerminalWrapsTheShownLinesAndTheLine) {
   EXPECT_EQ(dir.read("system/msx.dat").substr(64, 48), nameField(std::string(43, 'n')));
 }
 
+// A resize at the prompt draws the prompt's row and the line again at the
+// new width; the lines shown above it stay as the terminal keeps them.
+TEST(PromptWithRedirectedOutput, AResizeDrawsThePromptAndTheLineAgain) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", databaseBytes({"Old"}));
+  RedirectedSession run(dir, {"-EDIT"});
+  ASSERT_TRUE(run.waitUntil([&] { return run.vt.rowText(run.vt.row) == ">"; })) << run.describe();
+  run.session->send("old\r");
+  ASSERT_TRUE(run.waitUntil([&] {
+    return run.session->screen.find(kHint) != std::string::npos && run.vt.rowText(run.vt.row) == ">";
+  })) << run.describe();
+  const int promptRow = run.vt.row;
+  std::string typed;
+  for (int i = 0; i < 100; ++i) typed += static_cast<char>('a' + i % 26);
+  std::string keys = typed + "\x1b[H";
+  for (int i = 0; i < 46; ++i) keys += "\x1b[C";
+  run.session->send(keys);
+  ASSERT_TRUE(run.waitUntil([&] { return run.vt.row == promptRow && run.vt.column == 48; })) << run.describe();
+  run.vt.resize(25, 40);
+  std::vector<std::string> above;
+  for (int r = 0; r < promptRow; ++r) above.push_back(run.vt.rowText(r));
+  run.session->resize(25, 40);
+  std::string shown = "> " + typed;
+  std::vector<std::string> rows = {shown.substr(0, 40), shown.substr(40, 40), shown.substr(80)};
+  EXPECT_TRUE(run.waitUntil([&] {
+    std::vector<std::string> now;
+    for (int r = 0; r < promptRow; ++r) now.push_back(run.vt.rowText(r));
+    return now == above && run.vt.rowsFrom(promptRow) == rows && run.vt.row == promptRow + 1 &&
+           run.vt.column == 8;
+  })) << run.describe();
+  run.session->send("\x0b\r");
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_EQ(dir.read("system/msx.dat").substr(64, 48), nameField(typed.substr(0, 46)));
+}
+
 // Ctrl+C: the file ends with *Break* after the prompt, with no key wait.
 TEST(PromptWithRedirectedOutput, CtrlCBreaksWithoutTheKeyWait) {
   TempDir dir;
