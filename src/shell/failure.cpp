@@ -87,8 +87,8 @@ void outOfMemory() {
 
 void reportFailedAllocations(Site site) {
   outOfMemorySite = site;
-  if (!memoryReserve) memoryReserve = new char[kMemoryReserve];
   std::set_new_handler(outOfMemory);
+  if (!memoryReserve) memoryReserve = new char[kMemoryReserve];
 }
 
 std::string errorText(ErrorNumber number) {

@@ -132,6 +132,27 @@ TEST(FileSizeLimit, ListAndSortLeaveNoScratchFile) {
   }
 }
 
+// A move across file systems copies the image beside its new name first: a
+// copy cut short by the limit is taken away and the image stays in inbox/.
+TEST(FileSizeLimit, MoveAcrossFileSystemsLeavesTheImageWhereItWas) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.makeFolder("know");
+  std::string image = imageBytes(16384, 1);
+  putImage(dir, "a.rom", image);
+  dir.write("system/msx.dat", record(signatureOf(image), "Alpha"));
+  RunOptions options = inboxOptions();
+  options.faulty = true;
+  options.faults = "rename@know/Alpha.rom#1=EXDEV";
+  options.fileSizeLimit = 8192;
+  RunResult run = runKartuvo(dir, {"-RENAME"}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("ROM A.rom could not be moved"), std::string::npos) << run.out;
+  EXPECT_EQ(dir.read("inbox/a.rom"), image);
+  EXPECT_FALSE(dir.exists("know/Alpha.rom"));
+  EXPECT_TRUE(scratchFiles(dir).empty());
+}
+
 // ---- Too little memory -------------------------------------------------------
 
 #if defined(__SANITIZE_ADDRESS__)
