@@ -108,28 +108,79 @@ std::string resolvePath(const std::string& path) {
   return resolved;
 }
 
+namespace {
+
+// The system's open(2), retried when a signal cuts it short.
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  for (;;) {
+    int fd = ::open(path.c_str(), flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+// Opens `path`, creating it when it is missing and `create` is set; `created`
+// tells whether this opening made the file.
+int openOrCreate(const std::string& path, int flags, bool create, bool exclusive, bool& created) {
+  created = false;
+  if (!create) return openRetrying(path, flags);
+  if (exclusive) {
+    // Never through a link planted under the name.
+    int fd = openRetrying(path, flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    created = fd >= 0;
+    return fd;
+  }
+  int fd = openRetrying(path, flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  fd = openRetrying(path, flags | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) {
+    created = true;
+    return fd;
+  }
+  if (errno != EEXIST) return fd;
+  // There meanwhile, or a link that leads nowhere yet: the link's target is
+  // created as opening through it always did.
+  fd = openRetrying(path, flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  fd = openRetrying(path, flags | O_CREAT, 0666);
+  created = fd >= 0;
+  return fd;
+}
+
+}  // namespace
+
 int openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::Open, real, request.access)) return fault;
-  int flags = O_CLOEXEC;
+  // Without blocking: a FIFO would wait for a writer or a reader, a device
+  // for whatever it waits for. What opens is checked to be a regular file
+  // before anything is read or written.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (request.access) {
     case Access::ReadOnly: flags |= O_RDONLY; break;
     case Access::WriteOnly: flags |= O_WRONLY; break;
     case Access::ReadWrite: flags |= O_RDWR; break;
   }
-  if (request.create) flags |= O_CREAT;
-  if (request.truncate) flags |= O_TRUNC;
-  if (request.exclusive) flags |= O_EXCL | O_NOFOLLOW;
   if (request.append) flags |= O_APPEND;
-  int fd = ::open(real.c_str(), flags, 0666);
+  bool created = false;
+  int fd = openOrCreate(real, flags, request.create, request.exclusive, created);
+  // A FIFO without a reader refuses a writer with ENXIO already.
   if (fd < 0) return errno;
-  // A folder opens read-only without complaint; the program wants a file.
+  FileHandle opened(fd);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return EISDIR;
-  }
-  out = FileHandle(fd);
+  if (::fstat(fd, &st) != 0) return errno;
+  // A folder opens read-only without complaint; the program wants a file.
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  // A FIFO, a device or a socket in a file's place is no file either.
+  if (!S_ISREG(st.st_mode)) return ENXIO;
+  // A file without any write permission bit carries the read-only mark:
+  // it is not written, whoever runs the program (root included). One this
+  // opening just made is the caller's own new file.
+  if (request.access != Access::ReadOnly && !created && (st.st_mode & 0222) == 0) return EACCES;
+  int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return errno;
+  // Emptied only once it is known to be a file that may be written.
+  if (request.truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
+  out = std::move(opened);
   out.path = real;
   return 0;
 }
