@@ -226,8 +226,12 @@ int copyFileReplacing(const std::string& from, const std::string& to) {
   return placeNewFile(copy);
 }
 
-int writeFileReplacing(const std::string& path, const std::string& bytes) {
+int writeScratchFile(const std::string& path, const std::string& bytes) {
   std::string target = resolvePath(path);
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+    if (int error = removeFile(target); error != 0 && error != ENOENT) return error;
+  }
   if (int error = refuseUnwritable(target)) return error;
   NewFile file;
   if (int error = openNewFileBeside(target, file)) return error;
