@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,9 @@
 namespace kartuvo::posix {
 
 namespace {
+
+// The fault that stops the process with SIGKILL in place of an error.
+constexpr int kKillFault = -1;
 
 std::vector<FaultRule> faultRules;
 std::vector<int> faultCounts;
@@ -29,7 +33,10 @@ int injectedFault(FileOp op, const std::string& path, Access access = Access::Re
     if (!rule.pathPart.empty() && path.find(rule.pathPart) == std::string::npos) continue;
     if (op == FileOp::Open && !rule.anyAccess && rule.access != access) continue;
     ++faultCounts[i];
-    if (rule.nth == 0 || faultCounts[i] == rule.nth) return rule.error;
+    if (rule.nth != 0 && faultCounts[i] != rule.nth) continue;
+    // A kill at this very moment, before the operation is done.
+    if (rule.error == kKillFault) ::raise(SIGKILL);
+    return rule.error;
   }
   return 0;
 }
@@ -261,6 +268,15 @@ int syncFile(const FileHandle& file) {
   return ::fsync(file.fd) == 0 ? 0 : errno;
 }
 
+int syncFileData(const FileHandle& file) {
+  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+#if defined(__APPLE__)
+  return ::fsync(file.fd) == 0 ? 0 : errno;
+#else
+  return ::fdatasync(file.fd) == 0 ? 0 : errno;
+#endif
+}
+
 int pathKind(const std::string& path, PathKind& kind) {
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::Stat, real)) return fault;
@@ -479,7 +495,8 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"EROFS", EROFS},   {"ENOSPC", ENOSPC},   {"EDQUOT", EDQUOT}, {"EMFILE", EMFILE},
       {"ENFILE", ENFILE}, {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
       {"EIO", EIO},       {"EISDIR", EISDIR},   {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
-      {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK}};
+      {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK},
+      {"KILL", kKillFault}};
   rules.clear();
   std::size_t start = 0;
   while (start < text.size()) {

@@ -58,6 +58,9 @@ int appendBytes(const FileHandle& file, const void* buffer, std::size_t size);
 int fileLength(const FileHandle& file, std::uint64_t& length);
 int truncateFile(const FileHandle& file, std::uint64_t length);
 int syncFile(const FileHandle& file);
+// Flushes the file's data (and the length that reaches it) to the disk, not
+// its times: fdatasync(2). The fault plan treats it as a Sync.
+int syncFileData(const FileHandle& file);
 
 enum class PathKind { Missing, File, Folder, Other };
 // Follows symbolic links. A missing path is no error: kind is Missing.
@@ -146,7 +149,9 @@ struct FaultRule {
 void setFaultPlan(std::vector<FaultRule> rules);
 // Parses "op[:access][@pathpart][#nth]=ERRNAME" rules separated by ",", for
 // example "write@msx.dat#2=ENOSPC", "open:rw@msx.dat=EACCES" or "any#7=EIO"
-// (the 7th operation of any kind). False on a malformed text.
+// (the 7th operation of any kind). "KILL" in place of the error name stops
+// the process with SIGKILL at that operation, before it is done, as a kill at
+// that very moment would. False on a malformed text.
 bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
 // Every operation the plan is asked about from now on adds one to *counter
 // (nullptr: none is counted), so a test can learn how many a run makes.
