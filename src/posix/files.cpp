@@ -323,6 +323,28 @@ int permissionBits(const std::string& path, unsigned& mode) {
   return 0;
 }
 
+FileOwner ownerOf(const std::string& path) {
+  FileOwner owner;
+  struct stat st;
+  if (::stat(resolvePath(path).c_str(), &st) != 0) return owner;
+  owner.user = static_cast<std::uint32_t>(st.st_uid);
+  owner.group = static_cast<std::uint32_t>(st.st_gid);
+  owner.known = true;
+  return owner;
+}
+
+void giveOwner(const FileHandle& file, const FileOwner& owner) {
+  if (!owner.known || file.fd < 0) return;
+  struct stat st;
+  if (::fstat(file.fd, &st) == 0 && st.st_uid == owner.user && st.st_gid == owner.group) return;
+  int fault = injectedFault(FileOp::Chown, file.path);
+  if (fault == 0 && ::fchown(file.fd, static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) == 0)
+    return;
+  if (fault != 0 ? fault != EPERM : errno != EPERM) return;
+  // Not allowed to give the file away: the group alone, where it is ours.
+  ::fchown(file.fd, static_cast<uid_t>(-1), static_cast<gid_t>(owner.group));
+}
+
 int setPermissionBits(const std::string& path, unsigned mode) {
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::Chmod, real)) return fault;
@@ -423,6 +445,8 @@ int openReplacement(const std::string& target, FileHandle& out) {
 }
 
 int placeReplacement(FileHandle& file, const std::string& target) {
+  // Before the permission bits: a change of owner may clear set-id bits.
+  giveOwner(file, ownerOf(target));
   unsigned mode = 0;
   if (permissionBits(target, mode) == 0) setPermissionBits(file.path, mode);
   int error = syncFile(file);
@@ -489,6 +513,7 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"length", FileOp::Length}, {"truncate", FileOp::Truncate}, {"sync", FileOp::Sync},
       {"close", FileOp::Close},   {"rename", FileOp::Rename}, {"remove", FileOp::Remove},
       {"list", FileOp::List},     {"stat", FileOp::Stat},     {"chmod", FileOp::Chmod},
+      {"chown", FileOp::Chown},
       {"lock", FileOp::Lock},     {"any", FileOp::Any}};
   static const std::map<std::string, int> errors = {
       {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"EACCES", EACCES}, {"EPERM", EPERM},
