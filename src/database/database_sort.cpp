@@ -201,7 +201,10 @@ void runDatabaseSort(const RunState& run) {
     }
     if (int error = posix::syncFile(copy)) failRunErrno(error, copy.path, kSiteSyncCopy);
     checkWorkingCopy(copy, file, order);
-    // The replaced database keeps its permissions.
+    // The replaced database keeps its owner, as far as this process may
+    // set it (a sort run by root leaves the catalogue its owner's), and its
+    // permissions.
+    posix::giveOwner(copy, posix::ownerOf(kDatabasePath));
     unsigned mode = 0;
     if (int error = posix::permissionBits(kDatabasePath, mode))
       failRunErrno(error, kDatabasePath, kSiteDatabaseMode);

@@ -14,6 +14,7 @@ constexpr Site kSiteWriteBlankBelow{0x0306, 0x0003};
 constexpr Site kSiteWriteName{0x0306, 0x0004};
 constexpr Site kSiteFlushHeader{0x0306, 0x0005};
 constexpr Site kSiteFlushName{0x0306, 0x0006};
+constexpr Site kSiteTakeBackName{0x0306, 0x0007};
 
 bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -55,14 +56,25 @@ void writeLogHeader(TextFile& log, const posix::LocalTime& now) {
   for (int i = 0; i < 3; ++i) writeTextLine(log, " ", kSiteWriteBlankAbove);
   writeTextLine(log, "KARTUVO log file   " + logStamp(now), kSiteWriteStamp);
   writeTextLine(log, " ", kSiteWriteBlankBelow);
-  // On disk before the first move, like every name line after its move: a
-  // run broken off keeps a line for every image it moved.
+  // In the file before the first move; the first name line brings it to
+  // the disk with it.
   flushText(log, kSiteFlushHeader);
 }
 
-void writeLogName(TextFile& log, const std::string& storedForm) {
+std::uint64_t writeLogName(TextFile& log, const std::string& storedForm) {
+  std::uint64_t before = appendedLength(log);
   writeTextLine(log, toDisplayForm(storedForm), kSiteWriteName);
-  flushText(log, kSiteFlushName);
+  // A line that does not reach the disk is taken off again: the run stops
+  // before the move, and the log names no image that was not moved.
+  if (int error = syncAppendedText(log)) {
+    cutAppendedText(log, before);
+    failRunErrno(error, log.path, kSiteFlushName);
+  }
+  return before;
+}
+
+void takeBackLogName(TextFile& log, std::uint64_t lengthBefore) {
+  if (int error = cutAppendedText(log, lengthBefore)) failRunErrno(error, log.path, kSiteTakeBackName);
 }
 
 }  // namespace kartuvo

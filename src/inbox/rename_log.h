@@ -16,8 +16,15 @@ inline constexpr const char* kRenameLogPath = "knowroms.txt";
 // carry goes on into the minutes, hours and the date.
 std::string logStamp(const posix::LocalTime& now);
 // Three blank lines, "KARTUVO log file   " and the stamp, one blank line;
-// each blank line is a single blank. Both write through to the file at once.
+// each blank line is a single blank. Written through to the file at once.
 void writeLogHeader(TextFile& log, const posix::LocalTime& now);
-void writeLogName(TextFile& log, const std::string& storedForm);
+// The name line of an image about to be moved, on the disk before the move
+// (written and synced), so that no image ever reaches know/ without its line:
+// a run killed or a machine stopped at any moment leaves a line for every
+// image the run moved. Returns the log's length before the line, for
+// takeBackLogName when the move then fails.
+std::uint64_t writeLogName(TextFile& log, const std::string& storedForm);
+// Takes the line of a move that did not happen off the log again.
+void takeBackLogName(TextFile& log, std::uint64_t lengthBefore);
 
 }  // namespace kartuvo

@@ -116,15 +116,17 @@ unsigned runRenameRoms(const RunState& run, const InboxScan&) {
     std::string storedForm = trimNameField(name);
     // Both paths in double quotes: each is one literal file name, whatever
     // the catalogue name holds.
+    // The line is on the disk before the move and taken off again when the
+    // move fails: every image in know/ has its line, whenever a run stops.
+    std::uint64_t logBefore = writeLogName(log, storedForm);
     CommandOutcome moved = runCommandLine("MOVE /Y \"inbox\\" + imageFileName + "\" \"know\\" +
                                           targetFileName(run, storedForm) + "\"");
     if (moved.result != CommandResult::Done) {
+      takeBackLogName(log, logBefore);
       ++counts.notMoved;
       reportFailedMove(run, baseName, moved);
       continue;
     }
-    // Logged and counted once the image is in know/, never before.
-    writeLogName(log, storedForm);
     ++counts.renamed;
     screen.printLine("");
   }

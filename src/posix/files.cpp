@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,9 @@
 namespace kartuvo::posix {
 
 namespace {
+
+// The fault that stops the process with SIGKILL in place of an error.
+constexpr int kKillFault = -1;
 
 std::vector<FaultRule> faultRules;
 std::vector<int> faultCounts;
@@ -29,7 +33,10 @@ int injectedFault(FileOp op, const std::string& path, Access access = Access::Re
     if (!rule.pathPart.empty() && path.find(rule.pathPart) == std::string::npos) continue;
     if (op == FileOp::Open && !rule.anyAccess && rule.access != access) continue;
     ++faultCounts[i];
-    if (rule.nth == 0 || faultCounts[i] == rule.nth) return rule.error;
+    if (rule.nth != 0 && faultCounts[i] != rule.nth) continue;
+    // A kill at this very moment, before the operation is done.
+    if (rule.error == kKillFault) ::raise(SIGKILL);
+    return rule.error;
   }
   return 0;
 }
@@ -108,28 +115,79 @@ std::string resolvePath(const std::string& path) {
   return resolved;
 }
 
+namespace {
+
+// The system's open(2), retried when a signal cuts it short.
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  for (;;) {
+    int fd = ::open(path.c_str(), flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+// Opens `path`, creating it when it is missing and `create` is set; `created`
+// tells whether this opening made the file.
+int openOrCreate(const std::string& path, int flags, bool create, bool exclusive, bool& created) {
+  created = false;
+  if (!create) return openRetrying(path, flags);
+  if (exclusive) {
+    // Never through a link planted under the name.
+    int fd = openRetrying(path, flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    created = fd >= 0;
+    return fd;
+  }
+  int fd = openRetrying(path, flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  fd = openRetrying(path, flags | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) {
+    created = true;
+    return fd;
+  }
+  if (errno != EEXIST) return fd;
+  // There meanwhile, or a link that leads nowhere yet: the link's target is
+  // created as opening through it always did.
+  fd = openRetrying(path, flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  fd = openRetrying(path, flags | O_CREAT, 0666);
+  created = fd >= 0;
+  return fd;
+}
+
+}  // namespace
+
 int openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::Open, real, request.access)) return fault;
-  int flags = O_CLOEXEC;
+  // Without blocking: a FIFO would wait for a writer or a reader, a device
+  // for whatever it waits for. What opens is checked to be a regular file
+  // before anything is read or written.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (request.access) {
     case Access::ReadOnly: flags |= O_RDONLY; break;
     case Access::WriteOnly: flags |= O_WRONLY; break;
     case Access::ReadWrite: flags |= O_RDWR; break;
   }
-  if (request.create) flags |= O_CREAT;
-  if (request.truncate) flags |= O_TRUNC;
-  if (request.exclusive) flags |= O_EXCL | O_NOFOLLOW;
   if (request.append) flags |= O_APPEND;
-  int fd = ::open(real.c_str(), flags, 0666);
+  bool created = false;
+  int fd = openOrCreate(real, flags, request.create, request.exclusive, created);
+  // A FIFO without a reader refuses a writer with ENXIO already.
   if (fd < 0) return errno;
-  // A folder opens read-only without complaint; the program wants a file.
+  FileHandle opened(fd);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return EISDIR;
-  }
-  out = FileHandle(fd);
+  if (::fstat(fd, &st) != 0) return errno;
+  // A folder opens read-only without complaint; the program wants a file.
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  // A FIFO, a device or a socket in a file's place is no file either.
+  if (!S_ISREG(st.st_mode)) return ENXIO;
+  // A file without any write permission bit carries the read-only mark:
+  // it is not written, whoever runs the program (root included). One this
+  // opening just made is the caller's own new file.
+  if (request.access != Access::ReadOnly && !created && (st.st_mode & 0222) == 0) return EACCES;
+  int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return errno;
+  // Emptied only once it is known to be a file that may be written.
+  if (request.truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
+  out = std::move(opened);
   out.path = real;
   return 0;
 }
@@ -210,6 +268,15 @@ int syncFile(const FileHandle& file) {
   return ::fsync(file.fd) == 0 ? 0 : errno;
 }
 
+int syncFileData(const FileHandle& file) {
+  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+#if defined(__APPLE__)
+  return ::fsync(file.fd) == 0 ? 0 : errno;
+#else
+  return ::fdatasync(file.fd) == 0 ? 0 : errno;
+#endif
+}
+
 int pathKind(const std::string& path, PathKind& kind) {
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::Stat, real)) return fault;
@@ -254,6 +321,28 @@ int permissionBits(const std::string& path, unsigned& mode) {
   if (::stat(real.c_str(), &st) != 0) return errno;
   mode = static_cast<unsigned>(st.st_mode & 07777);
   return 0;
+}
+
+FileOwner ownerOf(const std::string& path) {
+  FileOwner owner;
+  struct stat st;
+  if (::stat(resolvePath(path).c_str(), &st) != 0) return owner;
+  owner.user = static_cast<std::uint32_t>(st.st_uid);
+  owner.group = static_cast<std::uint32_t>(st.st_gid);
+  owner.known = true;
+  return owner;
+}
+
+void giveOwner(const FileHandle& file, const FileOwner& owner) {
+  if (!owner.known || file.fd < 0) return;
+  struct stat st;
+  if (::fstat(file.fd, &st) == 0 && st.st_uid == owner.user && st.st_gid == owner.group) return;
+  int fault = injectedFault(FileOp::Chown, file.path);
+  if (fault == 0 && ::fchown(file.fd, static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) == 0)
+    return;
+  if (fault != 0 ? fault != EPERM : errno != EPERM) return;
+  // Not allowed to give the file away: the group alone, where it is ours.
+  ::fchown(file.fd, static_cast<uid_t>(-1), static_cast<gid_t>(owner.group));
 }
 
 int setPermissionBits(const std::string& path, unsigned mode) {
@@ -356,6 +445,8 @@ int openReplacement(const std::string& target, FileHandle& out) {
 }
 
 int placeReplacement(FileHandle& file, const std::string& target) {
+  // Before the permission bits: a change of owner may clear set-id bits.
+  giveOwner(file, ownerOf(target));
   unsigned mode = 0;
   if (permissionBits(target, mode) == 0) setPermissionBits(file.path, mode);
   int error = syncFile(file);
@@ -422,13 +513,15 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"length", FileOp::Length}, {"truncate", FileOp::Truncate}, {"sync", FileOp::Sync},
       {"close", FileOp::Close},   {"rename", FileOp::Rename}, {"remove", FileOp::Remove},
       {"list", FileOp::List},     {"stat", FileOp::Stat},     {"chmod", FileOp::Chmod},
+      {"chown", FileOp::Chown},
       {"lock", FileOp::Lock},     {"any", FileOp::Any}};
   static const std::map<std::string, int> errors = {
       {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"EACCES", EACCES}, {"EPERM", EPERM},
       {"EROFS", EROFS},   {"ENOSPC", ENOSPC},   {"EDQUOT", EDQUOT}, {"EMFILE", EMFILE},
       {"ENFILE", ENFILE}, {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
       {"EIO", EIO},       {"EISDIR", EISDIR},   {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
-      {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK}};
+      {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK},
+      {"KILL", kKillFault}};
   rules.clear();
   std::size_t start = 0;
   while (start < text.size()) {

@@ -58,6 +58,9 @@ int appendBytes(const FileHandle& file, const void* buffer, std::size_t size);
 int fileLength(const FileHandle& file, std::uint64_t& length);
 int truncateFile(const FileHandle& file, std::uint64_t length);
 int syncFile(const FileHandle& file);
+// Flushes the file's data (and the length that reaches it) to the disk, not
+// its times: fdatasync(2). The fault plan treats it as a Sync.
+int syncFileData(const FileHandle& file);
 
 enum class PathKind { Missing, File, Folder, Other };
 // Follows symbolic links. A missing path is no error: kind is Missing.
@@ -68,6 +71,21 @@ int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& 
 // open in `file`, so that a file is renamed only while its name holds it.
 int stillNamesFile(const FileHandle& file, const std::string& path, bool& same);
 int permissionBits(const std::string& path, unsigned& mode);
+
+// The user and group that own a file.
+struct FileOwner {
+  std::uint32_t user = 0;
+  std::uint32_t group = 0;
+  bool known = false;  // false: there was no such file
+};
+// The owner of an existing file (following links); `known` false otherwise.
+FileOwner ownerOf(const std::string& path);
+// Gives the new file `file` the owner and group of the one it takes the
+// place of, as far as the process may: root gives it both; another process
+// cannot give files away (EPERM) but keeps the group when it is one of its
+// own. Whatever the system refuses is left as it is: the file stays the
+// caller's, which is no failure.
+void giveOwner(const FileHandle& file, const FileOwner& owner);
 int setPermissionBits(const std::string& path, unsigned mode);
 
 int renamePath(const std::string& from, const std::string& to);
@@ -105,7 +123,7 @@ std::string followLinks(const std::string& path);
 // a symbolic link), another counter being tried while the name is taken.
 // Opens the replacement of `target` for writing; `out.path` is its name.
 int openReplacement(const std::string& target, FileHandle& out);
-// Gives the replacement the target's permission bits, flushes it to the
+// Gives the replacement the target's owner and permission bits, flushes it to the
 // disk, closes it and renames it over `target`; on a failure it is removed
 // and the target stays as it was.
 int placeReplacement(FileHandle& file, const std::string& target);
@@ -131,7 +149,7 @@ std::string errorText(int error);
 // ---- Fault plan, for tests -------------------------------------------------
 
 enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod,
-                    Lock, Any /* in a rule: every kind of operation */ };
+                    Chown, Lock, Any /* in a rule: every kind of operation */ };
 
 struct FaultRule {
   FileOp op = FileOp::Open;
@@ -146,7 +164,9 @@ struct FaultRule {
 void setFaultPlan(std::vector<FaultRule> rules);
 // Parses "op[:access][@pathpart][#nth]=ERRNAME" rules separated by ",", for
 // example "write@msx.dat#2=ENOSPC", "open:rw@msx.dat=EACCES" or "any#7=EIO"
-// (the 7th operation of any kind). False on a malformed text.
+// (the 7th operation of any kind). "KILL" in place of the error name stops
+// the process with SIGKILL at that operation, before it is done, as a kill at
+// that very moment would. False on a malformed text.
 bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
 // Every operation the plan is asked about from now on adds one to *counter
 // (nullptr: none is counted), so a test can learn how many a run makes.

@@ -151,6 +151,9 @@ int moveAcrossFileSystems(const std::string& from, const std::string& target) {
   if (int error = copyBytes(source, copy.handle)) return error;
   struct stat sourceStat;
   if (::fstat(source.fd, &sourceStat) == 0) {
+    // The copy keeps the original's owner where the process may set it.
+    giveOwner(copy.handle, FileOwner{static_cast<std::uint32_t>(sourceStat.st_uid),
+                                     static_cast<std::uint32_t>(sourceStat.st_gid), true});
     setPermissionBits(copy.path, static_cast<unsigned>(sourceStat.st_mode & 07777));
 #if defined(__APPLE__)
     struct timespec times[2] = {sourceStat.st_atimespec, sourceStat.st_mtimespec};
@@ -226,11 +229,18 @@ int copyFileReplacing(const std::string& from, const std::string& to) {
   return placeNewFile(copy);
 }
 
-int writeFileReplacing(const std::string& path, const std::string& bytes) {
+int writeScratchFile(const std::string& path, const std::string& bytes) {
   std::string target = resolvePath(path);
+  struct stat st;
+  FileOwner owner;  // the new listing keeps the old one's owner
+  if (::lstat(target.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+    owner = ownerOf(target);
+    if (int error = removeFile(target); error != 0 && error != ENOENT) return error;
+  }
   if (int error = refuseUnwritable(target)) return error;
   NewFile file;
   if (int error = openNewFileBeside(target, file)) return error;
+  giveOwner(file.handle, owner);
   if (int error = writeAt(file.handle, 0, bytes.data(), bytes.size())) return error;
   return placeNewFile(file);
 }

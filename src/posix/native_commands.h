@@ -17,8 +17,12 @@ namespace kartuvo::posix {
 // refused (EACCES) as the opening for writing would refuse it.
 int copyFileReplacing(const std::string& from, const std::string& to);
 
-// Writes `bytes` as the whole new contents of `path`.
-int writeFileReplacing(const std::string& path, const std::string& bytes);
+// Writes `bytes` as the whole contents of the scratch file `path` (the INBOX
+// listing). The file there is removed first, so a write that fails leaves no
+// file rather than the previous contents, which a reader would take for new:
+// whoever reads it back finds it missing. Anything but a file or a symbolic
+// link in its place is left as it is and refused.
+int writeScratchFile(const std::string& path, const std::string& bytes);
 
 // One .rom file of a folder, as the listing shows it.
 struct RomFile {

@@ -187,9 +187,11 @@ CommandOutcome runDir(const std::string& line, const std::vector<Word>& words) {
   table.realNames.clear();
   for (const posix::RomFile& file : files) table.realNames.emplace(file.shortName, file.name);
   // A folder that cannot be listed still gets its listing, one without file
-  // lines, so the scan that reads it back finds no image.
+  // lines, so the scan that reads it back finds no image. A listing that
+  // cannot be written leaves none: the previous run's listing is gone first,
+  // so the scan stops at "File not found" instead of taking it for today's.
   std::string listing = posix::formatRomListing(kInboxFolder, files, listError == 0);
-  int writeError = posix::writeFileReplacing(listingPath, listing);
+  int writeError = posix::writeScratchFile(listingPath, listing);
   return outcomeOf(writeError != 0 ? writeError : listError);
 }
 

@@ -135,7 +135,9 @@ ErrorNumber errorNumberForErrno(int error, const std::string& path) {
     case ENOTDIR: return ErrorNumber::PathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR: return ErrorNumber::PathFileAccessError;
+    case EISDIR:
+    case ENXIO:  // a FIFO, device or socket where a file should be
+      return ErrorNumber::PathFileAccessError;
     case EROFS:
     case EBUSY:
     case ETXTBSY: return ErrorNumber::PermissionDenied;

@@ -212,6 +212,24 @@ void flushText(TextFile& file, Site site) {
   if (int error = flushBuffer(file)) failRunErrno(error, file.path, site);
 }
 
+std::uint64_t appendedLength(const TextFile& file) { return file.length + file.buffer.size(); }
+
+int syncAppendedText(TextFile& file) {
+  if (file.mode != TextMode::Appending || !file.handle.isOpen()) return EBADF;
+  if (int error = flushBuffer(file)) return error;
+  return posix::syncFileData(file.handle);
+}
+
+int cutAppendedText(TextFile& file, std::uint64_t length) {
+  if (file.mode != TextMode::Appending || !file.handle.isOpen()) return EBADF;
+  file.buffer.clear();
+  if (length >= file.length) return 0;
+  if (int error = posix::truncateFile(file.handle, length)) return error;
+  file.length = length;
+  if (file.position > length) file.position = length;
+  return posix::syncFileData(file.handle);
+}
+
 bool atEndOfFile(TextFile& file, Site site) {
   if (!file.handle.isOpen()) failNotOpen(file, site);
   refuseMode(file, true, site);

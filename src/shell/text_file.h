@@ -49,6 +49,15 @@ void writeTextLine(TextFile& file, const std::string& text, Site site);
 // Writes the lines that wait in the buffer to the file now, for a file whose
 // lines must be on disk as soon as they are written (the rename log).
 void flushText(TextFile& file, Site site);
+// Appending: the file's length with every line written so far.
+std::uint64_t appendedLength(const TextFile& file);
+// Appending: writes what waits in the buffer and brings the file's bytes to
+// the disk, so that a crash of the machine keeps them too. Returns the errno
+// of a failure, for the caller to take the lines back first.
+int syncAppendedText(TextFile& file);
+// Appending: takes off everything after `length` (lines written since the
+// length was taken), on the disk too. Returns the errno of a failure.
+int cutAppendedText(TextFile& file, std::uint64_t length);
 std::string readTextLine(TextFile& file, Site site);
 bool atEndOfFile(TextFile& file, Site site);
 

@@ -427,8 +427,12 @@ TEST(RenameRoms, ALogThatCannotBeWrittenIsReported) {
     std::vector<bool> moved;         // a.rom (Alpha), b.rom (Beta)
   } cases[] = {
       {"write@knowroms.txt#1=ENOSPC", "0306:0005", "", false, {}, {false, false}},
-      {"write@knowroms.txt#2=ENOSPC", "0306:0006", "", true, {}, {true, false}},
-      {"write@knowroms.txt#3=ENOSPC", "0306:0006", "\n", true, {"Alpha"}, {true, true}},
+      // A name line that cannot be written stops the run before its move.
+      {"write@knowroms.txt#2=ENOSPC", "0306:0006", "", true, {}, {false, false}},
+      {"write@knowroms.txt#3=ENOSPC", "0306:0006", "\n", true, {"Alpha"}, {true, false}},
+      // One that does not reach the disk is taken off again.
+      {"sync@knowroms.txt#1=ENOSPC", "0306:0006", "", true, {}, {false, false}},
+      {"sync@knowroms.txt#2=ENOSPC", "0306:0006", "\n", true, {"Alpha"}, {true, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faults);
@@ -514,8 +518,10 @@ TEST(RenameRoms, ImagesMovedBeforeABreakAreLogged) {
       logged.insert(log.substr(at, end - at));
       at = end + 2;
     }
-    for (const std::string& name : logged) EXPECT_EQ(moved.count(name), 1u) << name << " logged, not moved";
-    EXPECT_GE(logged.size() + 1, moved.size()) << logged.size() << " logged, " << moved.size() << " moved";
+    // Every image in know/ has its line; only the image whose move the break
+    // stopped may have its line without being moved.
+    for (const std::string& name : moved) EXPECT_EQ(logged.count(name), 1u) << name << " moved, not logged";
+    EXPECT_LE(logged.size(), moved.size() + 1) << logged.size() << " logged, " << moved.size() << " moved";
     return;
   }
 }

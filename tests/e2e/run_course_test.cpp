@@ -259,17 +259,25 @@ TEST(Terminal, ColoursClearingAndUtf8ReachOnlyATerminal) {
 // At a terminal each printed line reaches the screen when it ends, not only
 // when the run is over: here the run is held at the opening of list.txt (a
 // named pipe with no reader yet) while the first line must already show.
-TEST(Terminal, PrintedLinesReachTheScreenAsTheRunGoesOn) {
+// A FIFO as list.txt once held the run up at its opening; now it is
+// reported at once, after the lines printed before it.
+TEST(Terminal, PrintedLinesReachTheScreenBeforeAFifoIsReported) {
   TempDir dir;
   dir.makeCatalogue(true);
   ASSERT_EQ(::mkfifo(dir.at("list.txt").c_str(), 0644), 0);
   PtySession session(dir, {"-LIST"});
-  EXPECT_TRUE(session.waitFor("Making ROMS database list\r", 2000)) << lf(session.screen);
-  int reader = ::open(dir.at("list.txt").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  EXPECT_EQ(session.waitExit(), 0);
-  ::close(reader);
-  EXPECT_EQ(dir.read("list.txt"), "");
+  ASSERT_TRUE(session.waitFor("Hit any key to return to system")) << lf(session.screen);
+  std::size_t listed = session.screen.find("Making ROMS database list\r");
+  std::size_t report = session.screen.find("Path/File access error in module KARTUVO  at address 0202:0002");
+  ASSERT_NE(listed, std::string::npos) << lf(session.screen);
+  EXPECT_NE(report, std::string::npos) << lf(session.screen);
+  EXPECT_LT(listed, report);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  session.send("x");
+  EXPECT_EQ(session.waitExit(), 1);
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.at("list.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(Terminal, FatalReportWaitsForAKeyOnlyAtTheTerminal) {

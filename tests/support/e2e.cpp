@@ -122,13 +122,23 @@ std::string readAll(int fd) {
 }
 
 // Reads both pipes to their ends at once, so that neither side can block
-// the program while the other is read.
-void readBoth(int outFd, int errFd, std::string& out, std::string& err) {
+// the program while the other is read. A program still running after
+// `timeoutMs` is killed (a hang fails its test, not the suite) and what it
+// wrote is still read to the end.
+void readBoth(int outFd, int errFd, std::string& out, std::string& err, pid_t pid, int timeoutMs,
+              bool& timedOut) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* into[2] = {&out, &err};
   int open = 2;
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 && !timedOut) {
+      ::kill(pid, SIGKILL);
+      timedOut = true;
+    }
+    int ready = ::poll(fds, 2, timedOut ? -1 : static_cast<int>(left.count()));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -306,7 +316,7 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   RunResult result;
-  readBoth(outPipe[0], errPipe[0], result.out, result.err);
+  readBoth(outPipe[0], errPipe[0], result.out, result.err, pid, options.timeoutMs, result.timedOut);
   ::close(outPipe[0]);
   ::close(errPipe[0]);
   int status = 0;

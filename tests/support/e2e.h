@@ -47,6 +47,7 @@ struct RunResult {
   std::string out;  // the whole standard output
   std::string err;  // the whole standard error
   int status = -1;  // exit status, or 128 + signal
+  bool timedOut = false;  // killed for running past RunOptions::timeoutMs
 };
 
 struct RunOptions {
@@ -65,6 +66,8 @@ struct RunOptions {
   // in the folder just before the program begins, "{pid}" in a name standing
   // for its process id: names the run itself would pick.
   std::vector<std::pair<std::string, std::string>> linksAtStart;
+  int timeoutMs = 60000;                  // a run still going after this is killed, so
+                                          // a hang fails its test instead of the suite
 };
 
 // Runs the program in `dir` with the arguments; standard input from a file,
