@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +30,10 @@ int injectedFault(FileOp op, const std::string& path, Access access = Access::Re
     if (!rule.pathPart.empty() && path.find(rule.pathPart) == std::string::npos) continue;
     if (op == FileOp::Open && !rule.anyAccess && rule.access != access) continue;
     ++faultCounts[i];
-    if (rule.nth == 0 || faultCounts[i] == rule.nth) return rule.error;
+    if (rule.nth == 0 || faultCounts[i] == rule.nth) {
+      if (rule.error == kKillRun) ::kill(::getpid(), SIGKILL);
+      return rule.error;
+    }
   }
   return 0;
 }
@@ -428,7 +432,8 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"EROFS", EROFS},   {"ENOSPC", ENOSPC},   {"EDQUOT", EDQUOT}, {"EMFILE", EMFILE},
       {"ENFILE", ENFILE}, {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
       {"EIO", EIO},       {"EISDIR", EISDIR},   {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
-      {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK}};
+      {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK},
+      {"SIGKILL", kKillRun}};
   rules.clear();
   std::size_t start = 0;
   while (start < text.size()) {
