@@ -20,6 +20,7 @@ namespace {
 std::vector<FaultRule> faultRules;
 std::vector<int> faultCounts;
 std::uint64_t* operationCounter = nullptr;
+void (*pauseAction)() = nullptr;
 
 // The errno a fault rule injects for this operation, or 0.
 int injectedFault(FileOp op, const std::string& path, Access access = Access::ReadOnly) {
@@ -32,6 +33,10 @@ int injectedFault(FileOp op, const std::string& path, Access access = Access::Re
     ++faultCounts[i];
     if (rule.nth == 0 || faultCounts[i] == rule.nth) {
       if (rule.error == kKillRun) ::kill(::getpid(), SIGKILL);
+      if (rule.error == kPauseRun) {
+        if (pauseAction) pauseAction();
+        return 0;
+      }
       return rule.error;
     }
   }
@@ -415,6 +420,8 @@ std::string errorText(int error) { return std::strerror(error); }
 
 void countOperations(std::uint64_t* counter) { operationCounter = counter; }
 
+void setPauseAction(void (*action)()) { pauseAction = action; }
+
 void setFaultPlan(std::vector<FaultRule> rules) {
   faultRules = std::move(rules);
   faultCounts.assign(faultRules.size(), 0);
@@ -433,7 +440,7 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"ENFILE", ENFILE}, {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
       {"EIO", EIO},       {"EISDIR", EISDIR},   {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
       {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK},
-      {"SIGKILL", kKillRun}};
+      {"SIGKILL", kKillRun},     {"PAUSE", kPauseRun}};
   rules.clear();
   std::size_t start = 0;
   while (start < text.size()) {
