@@ -5,10 +5,15 @@
 // KARTUVO_OPERATION_COUNT names a file whose first 8 bytes count the file
 // operations of the run as it goes (a shared mapping, so the count is there
 // whichever way the run ends, a kill included).
+//
+// KARTUVO_PAUSE_FIFOS ("arrived:release", two named pipes) is the pause of a
+// "=PAUSE" rule: the run writes a byte into the first, then waits for a byte
+// from the second, so that a test knows it is held there and lets it go on.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +21,28 @@
 
 #include "posix/files.h"
 #include "shell/run_state.h"
+
+namespace {
+
+std::string arrivedFifo, releaseFifo;
+
+void pauseHere() {
+  int arrived = ::open(arrivedFifo.c_str(), O_WRONLY | O_CLOEXEC);
+  if (arrived >= 0) {
+    char byte = 'P';
+    if (::write(arrived, &byte, 1) != 1) std::perror("kartuvo_faulty: pause");
+    ::close(arrived);
+  }
+  int release = ::open(releaseFifo.c_str(), O_RDONLY | O_CLOEXEC);
+  if (release >= 0) {
+    char byte;
+    while (::read(release, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(release);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (const char* plan = std::getenv("KARTUVO_FAULTS")) {
@@ -37,6 +64,13 @@ int main(int argc, char** argv) {
     }
     ::close(fd);
     kartuvo::posix::countOperations(static_cast<std::uint64_t*>(shared));
+  }
+  if (const char* fifos = std::getenv("KARTUVO_PAUSE_FIFOS")) {
+    std::string both = fifos;
+    std::size_t colon = both.find(':');
+    arrivedFifo = both.substr(0, colon);
+    releaseFifo = colon == std::string::npos ? "" : both.substr(colon + 1);
+    kartuvo::posix::setPauseAction(pauseHere);
   }
   std::string tail;
   for (int i = 1; i < argc; ++i) {

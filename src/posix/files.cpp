@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +18,10 @@ namespace kartuvo::posix {
 
 namespace {
 
-// The fault that stops the process with SIGKILL in place of an error.
-constexpr int kKillFault = -1;
-
 std::vector<FaultRule> faultRules;
 std::vector<int> faultCounts;
 std::uint64_t* operationCounter = nullptr;
+void (*pauseAction)() = nullptr;
 
 // The errno a fault rule injects for this operation, or 0.
 int injectedFault(FileOp op, const std::string& path, Access access = Access::ReadOnly) {
@@ -33,10 +32,15 @@ int injectedFault(FileOp op, const std::string& path, Access access = Access::Re
     if (!rule.pathPart.empty() && path.find(rule.pathPart) == std::string::npos) continue;
     if (op == FileOp::Open && !rule.anyAccess && rule.access != access) continue;
     ++faultCounts[i];
-    if (rule.nth != 0 && faultCounts[i] != rule.nth) continue;
-    // A kill at this very moment, before the operation is done.
-    if (rule.error == kKillFault) ::raise(SIGKILL);
-    return rule.error;
+    if (rule.nth == 0 || faultCounts[i] == rule.nth) {
+      // A kill at this very moment, before the operation is done.
+      if (rule.error == kKillRun) ::raise(SIGKILL);
+      if (rule.error == kPauseRun) {
+        if (pauseAction) pauseAction();
+        return 0;
+      }
+      return rule.error;
+    }
   }
   return 0;
 }
@@ -502,6 +506,8 @@ std::string errorText(int error) { return std::strerror(error); }
 
 void countOperations(std::uint64_t* counter) { operationCounter = counter; }
 
+void setPauseAction(void (*action)()) { pauseAction = action; }
+
 void setFaultPlan(std::vector<FaultRule> rules) {
   faultRules = std::move(rules);
   faultCounts.assign(faultRules.size(), 0);
@@ -521,7 +527,7 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"ENFILE", ENFILE}, {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
       {"EIO", EIO},       {"EISDIR", EISDIR},   {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
       {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK},
-      {"KILL", kKillFault}};
+      {"KILL", kKillRun},     {"PAUSE", kPauseRun}};
   rules.clear();
   std::size_t start = 0;
   while (start < text.size()) {

@@ -157,19 +157,25 @@ struct FaultRule {
   Access access = Access::ReadOnly;
   bool anyAccess = true;  // for Open: only openings with `access` when false
   int nth = 0;            // fail the nth matching operation (1-based); 0: every one
-  int error = 0;          // the errno to report
+  int error = 0;          // the errno to report, or kKillRun or kPauseRun
 };
+// In a rule: the run is ended by SIGKILL at that operation, before it is done.
+inline constexpr int kKillRun = -1;
+// In a rule: the pause action (setPauseAction) is called at that operation,
+// which is then done as usual.
+inline constexpr int kPauseRun = -2;
 
 // Replaces the plan. With no rules every operation goes to the system.
 void setFaultPlan(std::vector<FaultRule> rules);
 // Parses "op[:access][@pathpart][#nth]=ERRNAME" rules separated by ",", for
 // example "write@msx.dat#2=ENOSPC", "open:rw@msx.dat=EACCES" or "any#7=EIO"
-// (the 7th operation of any kind). "KILL" in place of the error name stops
-// the process with SIGKILL at that operation, before it is done, as a kill at
-// that very moment would. False on a malformed text.
+// (the 7th operation of any kind). "=KILL" stops the process with SIGKILL at
+// that operation, before it is done, as a kill at that very moment would;
+// "=PAUSE" holds it there in the pause action. False on a malformed text.
 bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
 // Every operation the plan is asked about from now on adds one to *counter
 // (nullptr: none is counted), so a test can learn how many a run makes.
 void countOperations(std::uint64_t* counter);
+void setPauseAction(void (*action)());
 
 }  // namespace kartuvo::posix

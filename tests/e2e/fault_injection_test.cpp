@@ -19,24 +19,6 @@
 namespace kartuvo::testing {
 namespace {
 
-// The file operations of a clean run of the command, counted by the faulty
-// build.
-std::uint64_t countOperations(const WritingCommand& command, RunResult& clean, Files& after) {
-  TempDir dir;
-  makeFixture(dir);
-  std::string counter = dir.path + ".count";
-  RunOptions options = commandOptions(command);
-  options.faulty = true;
-  options.env["KARTUVO_OPERATION_COUNT"] = counter;
-  clean = runKartuvo(dir, {command.option}, options);
-  after = normalisedSnapshot(dir);
-  std::uint64_t count = 0;
-  std::ifstream in(counter, std::ios::binary);
-  in.read(reinterpret_cast<char*>(&count), sizeof count);
-  ::unlink(counter.c_str());
-  return count;
-}
-
 bool endsWithReport(const std::string& out, const std::string& text) {
   static const std::regex site(" in module KARTUVO  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
   std::size_t at = out.rfind("\r\n" + text + " in module KARTUVO  at address ");
@@ -54,7 +36,7 @@ const Injected kErrors[] = {{"ENOSPC", "Disk full", "No space left on device"},
 void sweep(const WritingCommand& command) {
   RunResult clean;
   Files cleanFiles;
-  std::uint64_t operations = countOperations(command, clean, cleanFiles);
+  std::uint64_t operations = countedCleanRun(command, clean, cleanFiles);
   ASSERT_EQ(clean.status, 0) << lf(clean.out);
   ASSERT_GT(operations, 0u);
   unsigned faults = 0, survived = 0, unmoved = 0, unlisted = 0, unwritten = 0, movedUnlogged = 0;

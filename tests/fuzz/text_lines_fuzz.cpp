@@ -17,12 +17,6 @@ namespace {
 constexpr Site kSite{0xFFFF, 0x0001};
 constexpr std::size_t kReaderBlock = 1 << 16;  // what the reader takes at a time
 
-// Known fault: an append that starts at a Ctrl-Z with bytes after it writes
-// over them and leaves the rest behind its line, so the file does not end
-// with the appended line. Set to false once the append honours only a
-// Ctrl-Z that ends the file.
-constexpr bool kKnownFaultCtrlZTail = true;
-
 // The lines the rules give for these bytes, worked out on the whole text.
 std::vector<std::string> modelLines(const std::string& bytes) {
   std::string text = bytes.substr(0, bytes.find('\x1A'));
@@ -98,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fuzz::readWholeFile("w.txt") == expected);
   FUZZ_CHECK(readLines("w.txt") == clean);
 
-  // An appended line goes after the old bytes, or in place of a Ctrl-Z and
-  // what follows it; never anywhere else, and it always lands whole.
+  // An appended line goes after the old bytes, in place of the Ctrl-Z marks
+  // that end the file, if any; an earlier Ctrl-Z (one a name brought in)
+  // never makes it overwrite what follows. It always lands whole.
   const std::string added = "APPENDED LINE";
   {
     TextFile log;
@@ -109,18 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string after = fuzz::readWholeFile("t.txt");
   const std::string tail = added + "\r\n";
-  std::size_t mark = bytes.find('\x1A');
-  if (kKnownFaultCtrlZTail && mark != std::string::npos && mark + 1 < bytes.size() &&
-      after.size() > mark + tail.size()) {
-    // The append started at a Ctrl-Z that more bytes follow and left them
-    // after the new line: the known fault below, not checked until mended.
-    ::unlink("w.txt");
-    return 0;
-  }
   FUZZ_CHECK(after.size() >= tail.size() && after.compare(after.size() - tail.size(), tail.size(), tail) == 0);
   std::size_t kept = after.size() - tail.size();
   FUZZ_CHECK(kept <= bytes.size() && after.compare(0, kept, bytes, 0, kept) == 0);
-  FUZZ_CHECK(kept == bytes.size() || bytes[kept] == '\x1A');
+  FUZZ_CHECK(bytes.find_first_not_of('\x1A', kept) == std::string::npos);
   ::unlink("w.txt");
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
@@ -259,7 +260,10 @@ std::string whyNobodyCannotRun(const TempDir& dir) {
 
 RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, const RunOptions& options) {
   // Standard input comes from a file so that the test never blocks on a pipe.
-  std::string inputPath = dir.path + ".stdin";
+  // A name of its own, so that runs started together in one folder each
+  // read their own input.
+  static std::atomic<unsigned> runs{0};
+  std::string inputPath = dir.path + ".stdin" + std::to_string(++runs);
   {
     std::ofstream in(inputPath, std::ios::binary | std::ios::trunc);
     in.write(options.input.data(), static_cast<std::streamsize>(options.input.size()));

@@ -1,8 +1,10 @@
 #include "support/reliability.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <set>
 
@@ -104,6 +106,19 @@ Files normalisedSnapshot(const TempDir& dir) {
   return files;
 }
 
+std::string differences(const Files& a, const Files& b) {
+  std::string names;
+  for (const auto& [name, bytes] : a) {
+    auto other = b.find(name);
+    if (other == b.end()) names += " -" + name;
+    else if (other->second != bytes) names += " ~" + name;
+  }
+  for (const auto& entry : b) {
+    if (a.count(entry.first) == 0) names += " +" + entry.first;
+  }
+  return names;
+}
+
 void makeFixture(const TempDir& dir) {
   dir.makeCatalogue(true);
   dir.makeFolder("inbox");
@@ -128,6 +143,22 @@ RunOptions commandOptions(const WritingCommand& command) {
   options.input = command.answers;
   options.env["TZ"] = "UTC";
   return options;
+}
+
+std::uint64_t countedCleanRun(const WritingCommand& command, RunResult& clean, Files& after) {
+  TempDir dir;
+  makeFixture(dir);
+  std::string counter = dir.path + ".count";
+  RunOptions options = commandOptions(command);
+  options.faulty = true;
+  options.env["KARTUVO_OPERATION_COUNT"] = counter;
+  clean = runKartuvo(dir, {command.option}, options);
+  after = normalisedSnapshot(dir);
+  std::uint64_t count = 0;
+  std::ifstream in(counter, std::ios::binary);
+  in.read(reinterpret_cast<char*>(&count), sizeof count);
+  ::unlink(counter.c_str());
+  return count;
 }
 
 void checkImagesOnce(const Files& after, const std::string& what) {

@@ -28,6 +28,8 @@ const std::vector<WritingCommand>& writingCommands();
 // so that runs at different times compare.
 using Files = std::map<std::string, std::string>;
 Files normalisedSnapshot(const TempDir& dir);
+// The names of the files in which two folders differ, for messages.
+std::string differences(const Files& a, const Files& b);
 
 // The fixture: an English catalogue of six records (two of them name images
 // in inbox/), five images in inbox/ (two known, three not, one with a long
@@ -57,5 +59,10 @@ void checkRerunCompletes(const TempDir& dir, const WritingCommand& command, cons
 
 // The program's run options for a command: its answers, TZ=UTC.
 RunOptions commandOptions(const WritingCommand& command);
+
+// A clean run of the command on a fresh fixture by the faulty build: its
+// result, the files it leaves (normalised) and the number of its file
+// operations.
+std::uint64_t countedCleanRun(const WritingCommand& command, RunResult& clean, Files& after);
 
 }  // namespace kartuvo::testing
