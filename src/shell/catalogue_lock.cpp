@@ -37,7 +37,8 @@ void lockCatalogue(CommandMode mode) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case ENOLCK:
+    case ENOLCK:  // a file system without locks (EBADF: an NFS one for a read-only opening)
+    case EBADF:
     case EOPNOTSUPP:
     case ENOSYS:
     case EINVAL:
