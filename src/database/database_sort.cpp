@@ -208,7 +208,7 @@ void runDatabaseSort(const RunState& run) {
     unsigned mode = 0;
     if (int error = posix::permissionBits(kDatabasePath, mode))
       failRunErrno(error, kDatabasePath, kSiteDatabaseMode);
-    if (int error = posix::setPermissionBits(kWorkingCopyPath, mode))
+    if (int error = posix::setPermissionBits(copy, mode))
       failRunErrno(error, kWorkingCopyPath, kSiteCopyMode);
     // Only the very file written and checked here goes into place, never
     // whatever else may have been put under its name meanwhile.

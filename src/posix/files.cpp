@@ -355,6 +355,11 @@ int setPermissionBits(const std::string& path, unsigned mode) {
   return ::chmod(real.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
+int setPermissionBits(const FileHandle& file, unsigned mode) {
+  if (int fault = injectedFault(FileOp::Chmod, file.path)) return fault;
+  return ::fchmod(file.fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
 int renamePath(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolvePath(to);
@@ -452,7 +457,7 @@ int placeReplacement(FileHandle& file, const std::string& target) {
   // Before the permission bits: a change of owner may clear set-id bits.
   giveOwner(file, ownerOf(target));
   unsigned mode = 0;
-  if (permissionBits(target, mode) == 0) setPermissionBits(file.path, mode);
+  if (permissionBits(target, mode) == 0) setPermissionBits(file, mode);
   int error = syncFile(file);
   if (error == 0) error = closeFile(file);
   if (error == 0) error = renamePath(file.path, target);

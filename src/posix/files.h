@@ -87,6 +87,9 @@ FileOwner ownerOf(const std::string& path);
 // caller's, which is no failure.
 void giveOwner(const FileHandle& file, const FileOwner& owner);
 int setPermissionBits(const std::string& path, unsigned mode);
+// The same for a file the run has open (its own new files): the very file,
+// whatever its name leads to by now.
+int setPermissionBits(const FileHandle& file, unsigned mode);
 
 int renamePath(const std::string& from, const std::string& to);
 // Like renamePath, but never over an existing entry: EEXIST when `to` is

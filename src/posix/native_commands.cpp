@@ -154,7 +154,7 @@ int moveAcrossFileSystems(const std::string& from, const std::string& target) {
     // The copy keeps the original's owner where the process may set it.
     giveOwner(copy.handle, FileOwner{static_cast<std::uint32_t>(sourceStat.st_uid),
                                      static_cast<std::uint32_t>(sourceStat.st_gid), true});
-    setPermissionBits(copy.path, static_cast<unsigned>(sourceStat.st_mode & 07777));
+    setPermissionBits(copy.handle, static_cast<unsigned>(sourceStat.st_mode & 07777));
 #if defined(__APPLE__)
     struct timespec times[2] = {sourceStat.st_atimespec, sourceStat.st_mtimespec};
 #else
