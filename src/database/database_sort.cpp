@@ -1,5 +1,7 @@
 #include "database/database_sort.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -167,6 +169,14 @@ void runDatabaseSort(const RunState& run) {
   if (int error = posix::removeFile(kWorkingCopyPath); error != 0 && error != ENOENT)
     failRunErrno(error, kWorkingCopyPath, kSiteRemoveLeftover);
 
+  // The copy is renamed over the file the database is, so it is made in
+  // that file's folder: a database that is a symbolic link into another
+  // file system gets its copy there (a name of this run's own beside it),
+  // since a rename cannot cross file systems.
+  const std::string target = posix::followLinks(kDatabasePath);
+  std::string copyPath = kWorkingCopyPath;
+  if (target != posix::resolvePath(kDatabasePath)) copyPath = target + "." + std::to_string(::getpid()) + ".da0";
+
   // An order that moves nothing writes nothing. The copy is a new file,
   // never one that was there (a link planted under its name included).
   WorkingCopy working;
@@ -176,8 +186,14 @@ void runDatabaseSort(const RunState& run) {
     request.access = posix::Access::ReadWrite;
     request.create = true;
     request.exclusive = true;
-    if (int error = posix::openFile(kWorkingCopyPath, request, copy))
-      failRunErrno(error, kWorkingCopyPath, kSiteCreateCopy);
+    int error = posix::openFile(copyPath, request, copy);
+    if (error == EEXIST && copyPath != kWorkingCopyPath) {
+      // Left by a killed run of an earlier process of this number: no live
+      // process has it, so no other run is writing that file.
+      posix::removeFile(copyPath);
+      error = posix::openFile(copyPath, request, copy);
+    }
+    if (error) failRunErrno(error, copyPath, kSiteCreateCopy);
     registerOpenFile(&working, discardWorkingCopy);
     working.registered = true;
   }
@@ -209,23 +225,23 @@ void runDatabaseSort(const RunState& run) {
     if (int error = posix::permissionBits(kDatabasePath, mode))
       failRunErrno(error, kDatabasePath, kSiteDatabaseMode);
     if (int error = posix::setPermissionBits(copy, mode))
-      failRunErrno(error, kWorkingCopyPath, kSiteCopyMode);
+      failRunErrno(error, copyPath, kSiteCopyMode);
     // Only the very file written and checked here goes into place, never
     // whatever else may have been put under its name meanwhile.
     bool same = false;
-    if (int error = posix::stillNamesFile(copy, kWorkingCopyPath, same))
-      failRunErrno(error, kWorkingCopyPath, kSiteCopyReplaced);
+    if (int error = posix::stillNamesFile(copy, copyPath, same))
+      failRunErrno(error, copyPath, kSiteCopyReplaced);
     if (!same) {
       working.forget();  // what is there now is not ours to remove
       failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced,
-              fileCause(kWorkingCopyPath, "the sorted copy was replaced by another file"));
+              fileCause(copyPath, "the sorted copy was replaced by another file"));
     }
-    if (int error = posix::closeFile(copy)) failRunErrno(error, kWorkingCopyPath, kSiteCloseCopy);
+    if (int error = posix::closeFile(copy)) failRunErrno(error, copyPath, kSiteCloseCopy);
   }
   screen.endLine();
 
   if (moves) {
-    if (int error = posix::renamePath(kWorkingCopyPath, posix::followLinks(kDatabasePath)))
+    if (int error = posix::renamePath(copyPath, target))
       failRunErrno(error, kDatabasePath, kSiteReplaceDatabase);
     working.forget();
   }

@@ -406,6 +406,39 @@ int removeFile(const std::string& path) {
   return ::unlink(real.c_str()) == 0 ? 0 : errno;
 }
 
+int readLinkText(const std::string& path, std::string& text) {
+  std::string real = resolvePath(path);
+  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
+  std::string buffer(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlink(real.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<std::size_t>(n));
+      return 0;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int makeLink(const std::string& text, const std::string& path, const FileOwner& owner) {
+  if (int fault = injectedFault(FileOp::Rename, path)) return fault;
+  if (::symlink(text.c_str(), path.c_str()) != 0) return errno;
+  if (owner.known && ::lchown(path.c_str(), static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) != 0)
+    ::lchown(path.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(owner.group));
+  return 0;
+}
+
+std::string physicalFolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (!real) return "";
+  std::string result = real;
+  std::free(real);
+  return result;
+}
+
 int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::List, real)) return fault;

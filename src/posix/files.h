@@ -99,6 +99,17 @@ int renamePath(const std::string& from, const std::string& to);
 int renameWithoutReplacing(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);
 
+// The text of the symbolic link `path` (not followed); EINVAL when it is
+// no link.
+int readLinkText(const std::string& path, std::string& text);
+// Makes a new symbolic link `path` holding `text`, never over an existing
+// entry (EEXIST), with the user and group given where the process may set
+// them. The fault plan treats it as a Rename onto `path`.
+int makeLink(const std::string& text, const std::string& path, const FileOwner& owner);
+// The folder that holds `path`, as an absolute path with no symbolic link
+// in it; empty when it cannot be found.
+std::string physicalFolderOf(const std::string& path);
+
 struct FolderEntry {
   std::string name;
   PathKind kind = PathKind::Other;  // after following symbolic links

@@ -182,6 +182,78 @@ int moveAcrossFileSystems(const std::string& from, const std::string& target) {
   return 0;
 }
 
+std::vector<std::string> pathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!part.empty()) parts.push_back(part);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// The text of a relative link in `fromFolder` rewritten to lead to the same
+// place from `toFolder`; both folders are absolute and free of links, so a
+// ".." of the link's text may be taken against them, while after a part of
+// the text itself (which may be a link) it is kept as it is.
+std::string linkTextFrom(const std::string& fromFolder, const std::string& text, const std::string& toFolder) {
+  std::vector<std::string> parts = pathParts(fromFolder);
+  std::size_t physical = parts.size();  // leading parts known to be folders, not links
+  for (const std::string& part : pathParts(text)) {
+    if (part == ".") continue;
+    if (part == ".." && physical == parts.size() && physical > 0) {
+      parts.pop_back();
+      --physical;
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::vector<std::string> base = pathParts(toFolder);
+  std::size_t common = 0;
+  while (common < base.size() && common < physical && base[common] == parts[common]) ++common;
+  std::string result;
+  for (std::size_t k = common; k < base.size(); ++k) result += "../";
+  for (std::size_t k = common; k < parts.size(); ++k) result += parts[k] + (k + 1 < parts.size() ? "/" : "");
+  return result.empty() ? "." : result;
+}
+
+// An image that is a symbolic link is moved as a link that still leads to
+// the same file: a relative one gets its text rewritten to lead there from
+// the target's folder (so the whole catalogue folder may still be moved
+// elsewhere as one). Where the text needs no change the link is renamed; it
+// is otherwise made anew under the target's name, never over an existing
+// entry, and then taken away from where it was.
+int moveLink(const std::string& source, const std::string& target, const struct stat& linkStat) {
+  std::string text;
+  if (int error = readLinkText(source, text)) return error;
+  std::string moved = text;
+  if (text.empty() || text[0] != '/') {
+    std::string fromFolder = physicalFolderOf(source);
+    std::string toFolder = physicalFolderOf(target);
+    if (fromFolder.empty() || toFolder.empty()) return ENOENT;
+    moved = linkTextFrom(fromFolder, text, toFolder);
+  }
+  if (moved == text) {
+    int error = renameWithoutReplacing(source, target);
+    if (error == EEXIST) return settleExistingTarget(source, target);
+    if (error != EXDEV) return error;
+  }
+  FileOwner owner{static_cast<std::uint32_t>(linkStat.st_uid), static_cast<std::uint32_t>(linkStat.st_gid), true};
+  int error = makeLink(moved, target, owner);
+  if (error == EEXIST) return settleExistingTarget(source, target);
+  if (error != 0) return error;
+  if (int removed = removeFile(source)) {
+    // The link could not go from where it was: the new one goes again, so
+    // it is in one place only and the move is reported as not done.
+    removeFile(target);
+    return removed;
+  }
+  return 0;
+}
+
 bool endsWithRomExtension(const std::string& name) {
   if (name.size() < 4) return false;
   const char* ext = name.c_str() + name.size() - 4;
@@ -324,6 +396,8 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
   // here, and not looking for it spares a read of the whole folder per move.
   std::size_t slash = to.rfind('/');
   std::string target = slash == std::string::npos ? to : resolvePath(to.substr(0, slash)) + to.substr(slash);
+  struct stat st;
+  if (::lstat(source.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return moveLink(source, target, st);
   int error = renameWithoutReplacing(source, target);
   if (error == EEXIST) return settleExistingTarget(source, target);
   if (error == EXDEV) return moveAcrossFileSystems(source, target);

@@ -1,5 +1,7 @@
 #include "shell/language.h"
 
+#include <string_view>
+
 #include "shell/console.h"
 #include "shell/text_file.h"
 
@@ -39,9 +41,12 @@ void settleLanguage(RunState& run) {
   }
   TextFile file;
   openTextForReading(file, kLanguagePath, kSiteReadOpen);
-  std::string first = readTextLine(file, kSiteReadLine);
+  // Only the first line counts, and only whether it is ENGLISH: one byte
+  // more than that is enough to tell, whatever the size of the file.
+  constexpr std::string_view kEnglish = "ENGLISH";
+  std::string first = readTextLineStart(file, kEnglish.size() + 1, kSiteReadLine);
   closeText(file, kSiteReadClose);
-  run.language = first == "ENGLISH" ? Language::English : Language::Spanish;
+  run.language = first == kEnglish ? Language::English : Language::Spanish;
 }
 
 void showHelpScreen(const RunState& run) {

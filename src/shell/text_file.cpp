@@ -238,12 +238,16 @@ bool atEndOfFile(TextFile& file, Site site) {
   return static_cast<unsigned char>(file.buffer[file.bufferStart]) == kCtrlZ;
 }
 
-std::string readTextLine(TextFile& file, Site site) {
+namespace {
+
+// The next line by the line rules; it stops early, the rest of the line
+// left unread, once it keeps `longest` bytes or has looked at `farthest`.
+std::string readLine(TextFile& file, Site site, std::size_t longest, std::uint64_t farthest) {
   if (atEndOfFile(file, site))
     failRun(ErrorNumber::InputPastEndOfFile, site, fileCause(file.path, "end of file before the line to be read"));
   std::string line;
   bool afterLoneLf = false;  // a CR right after a lone LF stays in the line
-  while (fillBuffer(file, site)) {
+  for (std::uint64_t looked = 0; line.size() < longest && looked < farthest && fillBuffer(file, site); ++looked) {
     unsigned char byte = static_cast<unsigned char>(file.buffer[file.bufferStart]);
     if (byte == kCtrlZ) {
       file.atCtrlZ = true;
@@ -259,6 +263,16 @@ std::string readTextLine(TextFile& file, Site site) {
     line += static_cast<char>(byte);
   }
   return line;
+}
+
+}  // namespace
+
+std::string readTextLine(TextFile& file, Site site) {
+  return readLine(file, site, std::string::npos, UINT64_MAX);
+}
+
+std::string readTextLineStart(TextFile& file, std::size_t longest, Site site) {
+  return readLine(file, site, longest, kChunk);
 }
 
 }  // namespace kartuvo

@@ -59,6 +59,10 @@ int syncAppendedText(TextFile& file);
 // length was taken), on the disk too. Returns the errno of a failure.
 int cutAppendedText(TextFile& file, std::uint64_t length);
 std::string readTextLine(TextFile& file, Site site);
+// The start of the next line for a file of which only that matters, whatever
+// its size: at most `longest` bytes of it, and the file read no further than
+// its next 64 KiB. The rest of the line is left unread.
+std::string readTextLineStart(TextFile& file, std::size_t longest, Site site);
 bool atEndOfFile(TextFile& file, Site site);
 
 }  // namespace kartuvo

@@ -64,6 +64,8 @@ TEST(LanguageFile, OnlyAnExactFirstLineEnglishGivesEnglish) {
       {"ENGLISH \r\n", false},        {" ENGLISH\r\n", false},
       {"SPANISH\r\n", false},         {"FRENCH\r\n", false},
       {"\r\nENGLISH\r\n", false},     {"ENGLISH\n", false},
+      {"ENGLISHX\r\n", false},       {std::string("EN\0GLISH\r\n", 10), true},
+      {"ENGLISH" + std::string(200000, 'x') + "\r\n", false},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -73,6 +75,29 @@ TEST(LanguageFile, OnlyAnExactFirstLineEnglishGivesEnglish) {
     std::string countLine = c.english ? "ROMS on database: 0 " : "ROMS en la base de datos: 0 ";
     EXPECT_EQ(run.out.substr(run.out.size() - countLine.size() - 2), countLine + "\r\n") << lf(c.content);
     EXPECT_EQ(dir.read("system/lang.dat"), c.content) << "read-only use must not change it";
+  }
+}
+
+// Only the start of the first line is read, whatever the size of the file:
+// one read of its first 64 KiB, never the rest (a second read would fail).
+TEST(LanguageFile, OnlyTheStartOfItsFirstLineIsRead) {
+  const struct {
+    std::string content;
+    bool english;
+  } cases[] = {
+      {"ENGLISH" + std::string(300000, 'x'), false},
+      {"ENGLISH\r\n" + std::string(300000, 'x'), true},
+      {"ENGLISH" + std::string(300000, '\0') + "\r\n", true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.makeFolder("system");
+    dir.write("system/lang.dat", c.content);
+    RunResult run = runKartuvo(dir, {"-?"}, {.faulty = true, .faults = "read@lang.dat#2=EIO"});
+    std::string countLine = c.english ? "ROMS on database: 0 " : "ROMS en la base de datos: 0 ";
+    EXPECT_EQ(run.status, 0) << lf(run.out);
+    ASSERT_GE(run.out.size(), countLine.size() + 2);
+    EXPECT_EQ(run.out.substr(run.out.size() - countLine.size() - 2), countLine + "\r\n");
   }
 }
 
