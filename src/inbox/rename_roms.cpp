@@ -114,11 +114,11 @@ unsigned runRenameRoms(const RunState& run, const InboxScan&) {
       continue;
     }
     std::string storedForm = trimNameField(name);
-    // Both paths in double quotes: each is one literal file name, whatever
-    // the catalogue name holds.
     // The line is on the disk before the move and taken off again when the
     // move fails: every image in know/ has its line, whenever a run stops.
     std::uint64_t logBefore = writeLogName(log, storedForm);
+    // Both paths in double quotes: each is one literal file name, whatever
+    // the catalogue name holds.
     CommandOutcome moved = runCommandLine("MOVE /Y \"inbox\\" + imageFileName + "\" \"know\\" +
                                           targetFileName(run, storedForm) + "\"");
     if (moved.result != CommandResult::Done) {

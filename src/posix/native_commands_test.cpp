@@ -56,6 +56,20 @@ TEST(CopyFile, ReplacesTheTargetByteForByteAndKeepsItsPermissions) {
   EXPECT_EQ(dir.snapshot().size(), 2u);  // no new-contents file left behind
 }
 
+TEST(CopyFile, KeepsTheOwnerAndGroupOfTheFileItReplaces) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
+  TempDir dir;
+  dir.write("a.dat", "new contents");
+  dir.write("b.dat", "old contents");
+  ASSERT_EQ(::chown(dir.at("b.dat").c_str(), 65534, 4242), 0);
+  EXPECT_EQ(copyFileReplacing(dir.at("a.dat"), dir.at("b.dat")), 0);
+  EXPECT_EQ(dir.read("b.dat"), "new contents");
+  struct stat st;
+  ASSERT_EQ(::stat(dir.at("b.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 4242u);
+}
+
 TEST(CopyFile, CreatesAMissingTargetAndCopiesAnEmptyFile) {
   TempDir dir;
   dir.write("empty", "");
