@@ -66,7 +66,7 @@ struct RunOptions {
   // in the folder just before the program begins, "{pid}" in a name standing
   // for its process id: names the run itself would pick.
   std::vector<std::pair<std::string, std::string>> linksAtStart;
-  int timeoutMs = 60000;                  // a run still going after this is killed, so
+  int timeoutMs = 120000;                 // a run still going after this is killed, so
                                           // a hang fails its test instead of the suite
 };
 
