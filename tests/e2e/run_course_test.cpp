@@ -1,6 +1,8 @@
 // The course of a run: the closing summary and its count, the language file
 // rules, the failures of the language step and the fatal error report.
 #include <gtest/gtest.h>
+
+#include <poll.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,6 +286,33 @@ TEST(Terminal, ColoursClearingAndUtf8ReachOnlyATerminal) {
 // At a terminal each printed line reaches the screen when it ends, not only
 // when the run is over: here the run is held at the opening of list.txt (a
 // named pipe with no reader yet) while the first line must already show.
+TEST(Terminal, PrintedLinesReachTheScreenAsTheRunGoesOn) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  // The run is held at the opening of list.txt until the test lets it go.
+  std::string arrived = dir.path + ".arrived", release = dir.path + ".release";
+  ASSERT_EQ(::mkfifo(arrived.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+  int arrivedEnd = ::open(arrived.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(arrivedEnd, 0);
+  PtyOptions options;
+  options.faulty = true;
+  options.env = {{"KARTUVO_FAULTS", "open@list.txt#1=PAUSE"}, {"KARTUVO_PAUSE_FIFOS", arrived + ":" + release}};
+  PtySession session(dir, {"-LIST"}, options);
+  pollfd watch{arrivedEnd, POLLIN, 0};
+  ASSERT_EQ(::poll(&watch, 1, 5000), 1) << "the run never reached its pause";
+  EXPECT_TRUE(session.waitFor("Making ROMS database list\r", 2000)) << lf(session.screen);
+  int releaseEnd = ::open(release.c_str(), O_WRONLY);
+  ASSERT_GE(releaseEnd, 0);
+  ASSERT_EQ(::write(releaseEnd, "G", 1), 1);
+  ::close(releaseEnd);
+  EXPECT_EQ(session.waitExit(), 0);
+  ::close(arrivedEnd);
+  ::unlink(arrived.c_str());
+  ::unlink(release.c_str());
+  EXPECT_EQ(dir.read("list.txt"), "");
+}
+
 // A FIFO as list.txt once held the run up at its opening; now it is
 // reported at once, after the lines printed before it.
 TEST(Terminal, PrintedLinesReachTheScreenBeforeAFifoIsReported) {

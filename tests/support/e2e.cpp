@@ -412,7 +412,7 @@ PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args,
 PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args, const PtyOptions& options) {
   winsize size{static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
   const std::map<std::string, std::string>& env = options.env;
-  std::string program = KARTUVO_BINARY;
+  std::string program = options.faulty ? KARTUVO_FAULTY_BINARY : KARTUVO_BINARY;
   std::vector<std::string> storage;
   std::vector<char*> argv = argumentVector(program, args, storage);
   pid = ::forkpty(&master, nullptr, nullptr, &size);

@@ -105,6 +105,7 @@ struct PtyOptions {
   std::map<std::string, std::string> env;  // added to the environment
   std::string outputFile;  // standard output into this file; standard input, standard
                            // error and the controlling terminal stay on the terminal
+  bool faulty = false;     // run the build with KARTUVO_FAULTS (set in env)
 };
 
 // The program on a pseudo-terminal (80 x 25 unless told), for interactive tests.
