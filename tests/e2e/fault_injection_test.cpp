@@ -39,7 +39,7 @@ void sweep(const WritingCommand& command) {
   std::uint64_t operations = countedCleanRun(command, clean, cleanFiles);
   ASSERT_EQ(clean.status, 0) << lf(clean.out);
   ASSERT_GT(operations, 0u);
-  unsigned faults = 0, survived = 0, unmoved = 0, unlisted = 0, unwritten = 0, movedUnlogged = 0;
+  unsigned faults = 0, survived = 0, unmoved = 0, unlisted = 0, unwritten = 0;
   for (std::uint64_t n = 1; n <= operations; ++n) {
     for (const Injected& error : kErrors) {
       std::string what = command.option + " with operation " + std::to_string(n) + " of " +
@@ -89,7 +89,8 @@ void sweep(const WritingCommand& command) {
         EXPECT_TRUE(std::regex_match(run.err, named)) << what << ": standard error is " << run.err;
       }
       checkCutShort(command, before, cleanFiles, after, what);
-      if (!movedImagesNotLogged(before, after).empty()) ++movedUnlogged;
+      for (const std::string& file : movedImagesNotLogged(before, after))
+        ADD_FAILURE() << what << ": " << file << " was moved without its line in knowroms.txt";
       checkRerunCompletes(dir, command, cleanFiles, what);
       if (::testing::Test::HasFailure()) {
         ADD_FAILURE() << "first failing case: " << what << " (fault plan " << options.faults << ")";
@@ -102,11 +103,6 @@ void sweep(const WritingCommand& command) {
               command.option.c_str(), static_cast<unsigned long long>(operations), faults, survived, unmoved, unlisted,
               unwritten);
   ::testing::Test::RecordProperty("faults_injected", static_cast<int>(faults));
-  // Known faults, not yet mended: each check that found one is skipped with
-  // its figure, every other check passed.
-  if (movedUnlogged > 0)
-    GTEST_SKIP() << movedUnlogged << " runs left an image in know/ without its line in knowroms.txt (the log "
-                 << "line must reach the disk before the move)";
 }
 
 }  // namespace
