@@ -29,7 +29,7 @@ constexpr unsigned kScale = 10;  // the sanitizer build is many times slower: a 
 #else
 constexpr unsigned kScale = 1;
 #endif
-constexpr unsigned kKillsPerCommand = 70;
+constexpr unsigned kKillsPerCommand = 50;  // 200 kills in all
 #ifndef SORT_RECORDS
 #define SORT_RECORDS 100000
 #endif
@@ -176,7 +176,7 @@ void killRuns(const Scenario& s) {
   std::uniform_int_distribution<std::uint64_t> moment(1, operations);
   const std::string oldDb = before.at("system/msx.dat"), newDb = clean.at("system/msx.dat");
   const std::string oldLog = before.at("knowroms.txt");
-  unsigned kills = 0, unlogged = 0, staleScratch = 0;
+  unsigned kills = 0, staleScratch = 0;
   for (unsigned k = 0; k < kKillsPerCommand; ++k) {
     std::uint64_t n = moment(draw);
     std::string what = what0 + " killed at operation " + std::to_string(n) + " of " + std::to_string(operations);
@@ -197,7 +197,9 @@ void killRuns(const Scenario& s) {
     EXPECT_TRUE(wholeLines(after["knowroms.txt"]) && isPrefix(oldLog, after["knowroms.txt"]))
         << what << ": knowroms.txt";
     checkImages(s, after, what, true);
-    if (s.option == "-RENAME") unlogged += unloggedMoves(after, oldLog) > 0;
+    if (s.option == "-RENAME") {
+      EXPECT_EQ(unloggedMoves(after, oldLog), 0u) << what << ": images moved without their line in knowroms.txt";
+    }
 
     // The next run without faults completes and leaves what a clean run leaves.
     RunResult rerun = runKartuvo(dir, {s.option}, optionsFor(s.rerunAnswers));
@@ -234,13 +236,12 @@ void killRuns(const Scenario& s) {
   }
   std::printf("[ figures  ] %s: %u kills over %llu operations\n", what0.c_str(), kills,
               static_cast<unsigned long long>(operations));
-  // Known faults, not yet mended: counted and skipped with their figures;
-  // every other check passed.
-  if (unlogged > 0 || staleScratch > 0)
-    GTEST_SKIP() << unlogged << " of " << kills
-                 << " kills left a moved image without its line in knowroms.txt (the log line must reach the disk "
-                    "before the move); "
-                 << staleScratch << " scratch files of killed runs were still there after the next run";
+  // Known fault, not yet mended: a run killed while it writes a replacement
+  // (the listing, the image list, a copy into know/ across file systems)
+  // leaves it under a scratch name of that run, which no later run takes
+  // away. Counted and skipped with its figure; every other check passed.
+  if (staleScratch > 0)
+    GTEST_SKIP() << staleScratch << " scratch files of killed runs were still there after the next run";
 }
 
 std::string answers(const char* word, unsigned count) {

@@ -222,13 +222,23 @@ void checkCutShort(const WritingCommand& command, const Files& before, const Fil
   checkImagesOnce(after, what);
 }
 
-void checkRerunCompletes(const TempDir& dir, const WritingCommand& command, const Files& clean,
-                         const std::string& what) {
+unsigned checkRerunCompletes(const TempDir& dir, const WritingCommand& command, const Files& clean,
+                             const std::string& what) {
   RunOptions options = commandOptions(command);
   options.input = command.rerunAnswers;
   RunResult rerun = runKartuvo(dir, {command.option}, options);
   EXPECT_EQ(rerun.status, 0) << what << ": the next run without faults failed:\n" << lf(rerun.out);
   Files after = normalisedSnapshot(dir);
+  unsigned leftovers = 0;
+  for (auto it = after.begin(); it != after.end();) {
+    bool scratch = clean.count(it->first) == 0 && it->first.find(".kartuvo-") != std::string::npos;
+    if (scratch) {
+      ++leftovers;
+      it = after.erase(it);
+    } else {
+      ++it;
+    }
+  }
   std::set<std::string> names, cleanNames;
   for (const auto& entry : after) names.insert(entry.first);
   for (const auto& entry : clean) cleanNames.insert(entry.first);
@@ -244,6 +254,7 @@ void checkRerunCompletes(const TempDir& dir, const WritingCommand& command, cons
   }
   EXPECT_TRUE(wholeLines(at(after, "knowroms.txt"))) << what << ": knowroms.txt after the next run";
   checkImagesOnce(after, what + ", after the next run");
+  return leftovers;
 }
 
 }  // namespace kartuvo::testing

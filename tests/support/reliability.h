@@ -54,8 +54,10 @@ std::vector<std::string> movedImagesNotLogged(const Files& before, const Files& 
 
 // Runs the command again, without faults, and checks that it completes and
 // leaves what a clean run leaves (the -ADD names of its spare answers apart).
-void checkRerunCompletes(const TempDir& dir, const WritingCommand& command, const Files& clean,
-                         const std::string& what);
+// Returns the scratch files (".kartuvo-" in their names) that an earlier run
+// left and that are still there; they are not checked otherwise.
+unsigned checkRerunCompletes(const TempDir& dir, const WritingCommand& command, const Files& clean,
+                             const std::string& what);
 
 // The program's run options for a command: its answers, TZ=UTC.
 RunOptions commandOptions(const WritingCommand& command);
