@@ -1,5 +1,8 @@
 #include "inbox/inbox.h"
 
+#include <cerrno>
+
+#include "posix/files.h"
 #include "shell/command_interpreter.h"
 #include "shell/console.h"
 #include "shell/text_file.h"
@@ -46,7 +49,15 @@ bool scanInbox(const RunState& run, InboxScan& scan) {
   screen.endLine();
   screen.printLine(pick(run, {"Explorando el directorio INBOX ...", "Scanning INBOX folder ..."}));
 
-  runCommandLine("dir inbox\\*.rom >system\\temp.txt");
+  CommandOutcome listed = runCommandLine("dir inbox\\*.rom >system\\temp.txt");
+  // A listing that could not be written is gone (never an old one in its
+  // place): the scan stops where it would open it, with the report for the
+  // missing file, and standard error tells why it could not be written.
+  posix::PathKind listingKind;
+  if (listed.result == CommandResult::SystemError &&
+      posix::pathKind(posix::resolvePath(kListingPath), listingKind) == 0 &&
+      listingKind == posix::PathKind::Missing)
+    failRun(errorNumberForErrno(ENOENT, kListingPath), kSiteOpenListing, errnoCause(listed.error, kListingPath));
 
   // The images are known only through the listing just written: it is read
   // back line by line, and each line that names an image goes to the list.

@@ -85,9 +85,10 @@ void sweep(const WritingCommand& command) {
         if (listingMissing) ++unwritten;
         EXPECT_TRUE(listingMissing || endsWithReport(run.out, error.report))
             << what << ": the output does not end with the report for " << error.report << ":\n" << lf(run.out);
-        // Standard error names the file that failed and the system's text.
-        const std::regex named("kartuvo: [^\n]+: " +
-                               std::string(listingMissing ? "No such file or directory" : error.systemText) + "\n");
+        // Standard error names the file that failed and the system's text
+        // (for a listing not written, why it could not be written).
+        const std::regex named(std::string(listingMissing ? "kartuvo: system/temp\\.txt: " : "kartuvo: [^\n]+: ") +
+                               error.systemText + "\n");
         EXPECT_TRUE(std::regex_match(run.err, named)) << what << ": standard error is " << run.err;
       }
       checkCutShort(command, before, cleanFiles, after, what);

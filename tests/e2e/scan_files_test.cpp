@@ -33,18 +33,28 @@ struct EarlierScan {
 
 const std::string kScanStart = crlf("Opening database ...\nROMS on database: 2 \nScanning INBOX folder ...\n");
 
+// Standard error names the listing and why it could not be written, not the
+// missing file that the report's text tells of.
 TEST(ScanFiles, AListingThatCannotBeWrittenLeavesNoOldListingToRead) {
-  const char* faults[] = {"write@temp.txt=ENOSPC", "write@temp.txt=EIO", "open:w@temp.txt=EDQUOT",
-                          "sync@temp.txt=ENOSPC", "close@temp.txt=EIO", "rename@temp.txt=ENOSPC"};
+  const struct {
+    const char* fault;
+    const char* detail;
+  } faults[] = {{"write@temp.txt=ENOSPC", "No space left on device"},
+                {"write@temp.txt=EIO", "Input/output error"},
+                {"open:w@temp.txt=EDQUOT", "Disk quota exceeded"},
+                {"sync@temp.txt=ENOSPC", "No space left on device"},
+                {"close@temp.txt=EIO", "Input/output error"},
+                {"rename@temp.txt=ENOSPC", "No space left on device"}};
   for (const char* command : {"-RENAME", "-ADD"}) {
-    for (const char* fault : faults) {
+    for (const auto& fault : faults) {
       EarlierScan c;
       RunOptions options = inboxOptions("Name\n");
       options.faulty = true;
-      options.faults = fault;
+      options.faults = fault.fault;
       RunResult run = runKartuvo(c.dir, {command}, options);
-      SCOPED_TRACE(std::string(command) + " with " + fault);
+      SCOPED_TRACE(std::string(command) + " with " + fault.fault);
       EXPECT_EQ(run.out, kScanStart + fatalReport("File not found", "0301:0004"));
+      EXPECT_EQ(run.err, diagnosticLine("system/temp.txt", fault.detail));
       EXPECT_EQ(run.status, 1);
       std::map<std::string, std::string> expected = {
           {"inbox/", ""}, {"inbox/a.rom", kImageA}, {"inbox/b.rom", kImageB}, {"know/", ""},
