@@ -2,8 +2,8 @@
 // rules, the failures of the language step and the fatal error report.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
