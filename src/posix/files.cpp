@@ -582,7 +582,12 @@ void removeLockFile(FileHandle& lock) {
   lock.fd = -1;
 }
 
-std::string errorText(int error) { return std::strerror(error); }
+std::string errorText(int error) {
+  // What openFile reports for a FIFO, device or socket where a file should
+  // be (the system's own text would say "No such device or address").
+  if (error == ENXIO) return "Not a regular file (a FIFO, device or socket)";
+  return std::strerror(error);
+}
 
 void countOperations(std::uint64_t* counter) { operationCounter = counter; }
 

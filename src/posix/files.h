@@ -164,7 +164,8 @@ int lockFile(const std::string& path, FileHandle& out);
 // so that no run ever holds a lock on a file no longer under its name.
 void removeLockFile(FileHandle& lock);
 
-// The operating system's own text for an errno.
+// The operating system's own text for an errno; for ENXIO, which openFile
+// gives for a FIFO, device or socket, a text that says so.
 std::string errorText(int error);
 
 // ---- Fault plan, for tests -------------------------------------------------

@@ -95,6 +95,7 @@ TEST_P(OddFileInPlace, IsReportedAsAFolderWouldBeNeverWaitedOn) {
     EXPECT_EQ(run.out.rfind("Opening database ...\r\n", 0), 0u) << lf(run.out);
   }
   EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kartuvo: " + std::string(c.file) + ": Not a regular file (a FIFO, device or socket)\n");
   // Nothing moved, nothing replaced: the odd file is still there as it was.
   EXPECT_TRUE(isFileOfKind(dir, c.file, c.kind));
   EXPECT_EQ(dir.read("inbox/a.rom"), kImage);
