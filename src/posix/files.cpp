@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <string_view>
 
 namespace kartuvo::posix {
 
@@ -497,47 +496,6 @@ int placeReplacement(FileHandle& file, const std::string& target) {
   if (error == 0) error = renamePath(file.path, target);
   if (error != 0) discardReplacement(file);
   return error;
-}
-
-namespace {
-
-// The process id in "<target>.<pid>.<n>.kartuvo-new", or 0 for any other name.
-long replacementOwner(std::string_view name) {
-  constexpr std::string_view kSuffix = ".kartuvo-new";
-  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return 0;
-  name.remove_suffix(kSuffix.size());
-  auto digitsBefore = [&name]() -> std::string_view {
-    std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
-    std::string_view digits = name.substr(dot + 1);
-    for (char c : digits)
-      if (c < '0' || c > '9') return {};
-    name = name.substr(0, dot);
-    return digits;
-  };
-  if (digitsBefore().empty()) return 0;  // the counter
-  std::string_view pid = digitsBefore();
-  if (pid.empty() || pid.size() > 9 || name.empty()) return 0;
-  return std::strtol(std::string(pid).c_str(), nullptr, 10);
-}
-
-}  // namespace
-
-void removeAbandonedReplacements(const std::string& folder) {
-  std::string real = resolvePath(folder);
-  if (injectedFault(FileOp::List, real)) return;
-  DIR* dir = ::opendir(real.c_str());
-  if (!dir) return;
-  std::vector<std::string> abandoned;
-  while (dirent* entry = ::readdir(dir)) {
-    long pid = replacementOwner(entry->d_name);
-    if (pid <= 0 || pid == ::getpid()) continue;
-    // EPERM: a process of another user lives under that number.
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    abandoned.push_back(real + "/" + entry->d_name);
-  }
-  ::closedir(dir);
-  for (const std::string& path : abandoned) removeFile(path);
 }
 
 void discardReplacement(FileHandle& file) {

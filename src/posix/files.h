@@ -143,13 +143,6 @@ int openReplacement(const std::string& target, FileHandle& out);
 int placeReplacement(FileHandle& file, const std::string& target);
 // Closes and removes a replacement that is not to be placed.
 void discardReplacement(FileHandle& file);
-// Removes the replacements in `folder` that a run which no longer lives
-// left behind (a run killed while it wrote one): names of the form above
-// whose process id is no running process. Only a run that holds the
-// catalogue's lock calls this, so no other run of the catalogue is writing
-// them; a replacement of a live process is never touched. Best effort: what
-// cannot be listed or removed stays, and the run goes on.
-void removeAbandonedReplacements(const std::string& folder);
 
 // An exclusive lock (flock) on the file `path`, created when missing and
 // never through a symbolic link, held for as long as `out` stays open.

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <string>
 
 #include "support/e2e.h"
@@ -115,42 +113,6 @@ TEST(Replacement, EachOpeningGetsANewFileBesideTheTarget) {
   discardReplacement(second);
   EXPECT_TRUE(kartuvo::testing::scratchFiles(dir).empty());
   EXPECT_EQ(dir.read("list.txt"), "old\r\n");
-}
-
-// A process number that no process has: a child that has already ended.
-pid_t endedProcess() {
-  pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
-
-// Replacements of runs that are gone go; those of a living process, and
-// every other name, stay.
-TEST(Replacement, AbandonedOnesAreRemovedAndNoOthers) {
-  TempDir dir;
-  const std::string dead = std::to_string(endedProcess());
-  const std::string alive = std::to_string(::getppid());
-  dir.write("list.txt." + dead + ".1.kartuvo-new", "half");
-  dir.write("temp.txt." + dead + ".12.kartuvo-new", "half");
-  dir.write("list.txt." + alive + ".1.kartuvo-new", "being written");
-  dir.write("list.txt." + std::to_string(::getpid()) + ".3.kartuvo-new", "ours");
-  dir.write("Game." + dead + ".kartuvo-new", "no counter");
-  dir.write("." + dead + ".1.kartuvo-new", "no target name");
-  dir.write("list.txt." + dead + ".1.kartuvo-new.rom", "other suffix");
-  dir.write("list.txt", "kept");
-  removeAbandonedReplacements(dir.path);
-  std::map<std::string, std::string> left = dir.snapshot();
-  std::map<std::string, std::string> expected = {
-      {"list.txt." + alive + ".1.kartuvo-new", "being written"},
-      {"list.txt." + std::to_string(::getpid()) + ".3.kartuvo-new", "ours"},
-      {"Game." + dead + ".kartuvo-new", "no counter"},
-      {"." + dead + ".1.kartuvo-new", "no target name"},
-      {"list.txt." + dead + ".1.kartuvo-new.rom", "other suffix"},
-      {"list.txt", "kept"},
-  };
-  EXPECT_EQ(left, expected);
 }
 
 }  // namespace

@@ -28,11 +28,6 @@ void lockCatalogue(CommandMode mode) {
     case 0:
       heldLock() = std::move(lock);
       registerOpenFile(&heldLock(), unlockForFailure);
-      // With the lock held no other run writes here: a replacement whose
-      // run is gone was left by a kill, and nothing will ever finish it.
-      posix::removeAbandonedReplacements("system");
-      posix::removeAbandonedReplacements(".");
-      if (mode == CommandMode::Rename) posix::removeAbandonedReplacements("know");
       return;
     case EWOULDBLOCK:
       failRun(ErrorNumber::PermissionDenied, kSiteCatalogueInUse,

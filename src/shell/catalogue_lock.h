@@ -17,9 +17,7 @@ inline constexpr const char* kLockPath = "system/kartuvo.lck";
 // Where there is no system folder there is nothing to lock and the language
 // step reports it; where the lock file may not be created (a catalogue that
 // may not be written) or the file system has no locks, the run goes on
-// without it. A run that takes the lock first removes the replacement files
-// that killed runs left in system/, the catalogue folder and (for -RENAME)
-// know/.
+// without it.
 void lockCatalogue(CommandMode mode);
 // Lets the lock go and removes the lock file; a run cut short by the fatal
 // error report does the same as it closes its files.
