@@ -504,6 +504,51 @@ void discardReplacement(FileHandle& file) {
   file.path.clear();
 }
 
+namespace {
+
+// The process id in a replacement's name "<target>.<pid>.<n>.kartuvo-new",
+// or 0 when the name is not one.
+long replacementOwner(const std::string& name) {
+  static const std::string kEnding = ".kartuvo-new";
+  if (name.size() <= kEnding.size() || name.compare(name.size() - kEnding.size(), kEnding.size(), kEnding) != 0)
+    return 0;
+  std::string rest = name.substr(0, name.size() - kEnding.size());
+  auto digitsBefore = [&rest](std::string& digits) {
+    std::size_t dot = rest.rfind('.');
+    if (dot == std::string::npos || dot + 1 == rest.size()) return false;
+    digits = rest.substr(dot + 1);
+    rest.erase(dot);
+    return digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string::npos;
+  };
+  std::string counter, pid;
+  if (!digitsBefore(counter) || !digitsBefore(pid) || rest.empty()) return 0;
+  return std::atol(pid.c_str());
+}
+
+}  // namespace
+
+unsigned removeAbandonedReplacements(const std::string& folder) {
+  std::string real = resolvePath(folder);
+  if (injectedFault(FileOp::List, real) != 0) return 0;
+  DIR* dir = ::opendir(real.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> abandoned;
+  while (dirent* entry = ::readdir(dir)) {
+    long owner = replacementOwner(entry->d_name);
+    if (owner <= 0 || owner == static_cast<long>(::getpid())) continue;
+    // A process that is still there (or one this user may not signal) may
+    // be writing it.
+    if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      abandoned.push_back(entry->d_name);
+  }
+  ::closedir(dir);
+  unsigned removed = 0;
+  for (const std::string& name : abandoned) removed += removeFile(real + "/" + name) == 0;
+  return removed;
+}
+
 int lockFile(const std::string& path, FileHandle& out) {
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::Open, real, Access::ReadWrite)) return fault;

@@ -143,6 +143,13 @@ int openReplacement(const std::string& target, FileHandle& out);
 int placeReplacement(FileHandle& file, const std::string& target);
 // Closes and removes a replacement that is not to be placed.
 void discardReplacement(FileHandle& file);
+// Removes the replacements that runs which have ended left unfinished in
+// `folder` (a kill gives a run no time to remove its own): the regular files
+// named as openReplacement names them whose process id is no running
+// process. For a run that holds the catalogue's lock, so that no other run
+// is writing there. Returns how many it removed; a folder that cannot be
+// read, or a file that cannot be removed, is left as it is.
+unsigned removeAbandonedReplacements(const std::string& folder);
 
 // An exclusive lock (flock) on the file `path`, created when missing and
 // never through a symbolic link, held for as long as `out` stays open.

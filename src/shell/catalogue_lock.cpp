@@ -28,6 +28,11 @@ void lockCatalogue(CommandMode mode) {
     case 0:
       heldLock() = std::move(lock);
       registerOpenFile(&heldLock(), unlockForFailure);
+      // No other run writes here now: what a killed run left half-written
+      // beside the files it was replacing goes.
+      posix::removeAbandonedReplacements("system");
+      posix::removeAbandonedReplacements(".");
+      if (mode == CommandMode::Rename) posix::removeAbandonedReplacements("know");
       return;
     case EWOULDBLOCK:
       failRun(ErrorNumber::PermissionDenied, kSiteCatalogueInUse,

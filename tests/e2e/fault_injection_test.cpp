@@ -115,7 +115,7 @@ void killSweep(const WritingCommand& command) {
   Files cleanFiles;
   std::uint64_t operations = countedCleanRun(command, clean, cleanFiles);
   ASSERT_EQ(clean.status, 0) << lf(clean.out);
-  unsigned kills = 0, leftovers = 0;
+  unsigned kills = 0;
   for (std::uint64_t n = 1; n <= operations; ++n) {
     std::string what = command.option + " killed at operation " + std::to_string(n) + " of " +
                        std::to_string(operations);
@@ -136,18 +136,14 @@ void killSweep(const WritingCommand& command) {
     checkCutShort(command, before, cleanFiles, after, what);
     for (const std::string& file : movedImagesNotLogged(before, after))
       ADD_FAILURE() << what << ": " << file << " was moved without its line in knowroms.txt";
-    leftovers += checkRerunCompletes(dir, command, cleanFiles, what) > 0;
+    EXPECT_EQ(checkRerunCompletes(dir, command, cleanFiles, what), 0u)
+        << what << ": the next run left the killed run's scratch file";
     if (::testing::Test::HasFailure()) {
       ADD_FAILURE() << "first failing case: " << what;
       return;
     }
   }
   std::printf("[ figures  ] %s: %u kills, one at each file operation\n", command.option.c_str(), kills);
-  // Known fault, not yet mended: the unfinished replacement of a killed run
-  // has a name of that run and no later run takes it away.
-  if (leftovers > 0)
-    GTEST_SKIP() << leftovers << " of " << kills
-                 << " kills left a scratch file that was still there after the next run; every other check passed";
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ void killRuns(const Scenario& s) {
   std::uniform_int_distribution<std::uint64_t> moment(1, operations);
   const std::string oldDb = before.at("system/msx.dat"), newDb = clean.at("system/msx.dat");
   const std::string oldLog = before.at("knowroms.txt");
-  unsigned kills = 0, staleScratch = 0;
+  unsigned kills = 0;
   for (unsigned k = 0; k < kKillsPerCommand; ++k) {
     std::uint64_t n = moment(draw);
     std::string what = what0 + " killed at operation " + std::to_string(n) + " of " + std::to_string(operations);
@@ -209,8 +209,7 @@ void killRuns(const Scenario& s) {
       std::set<std::string> now = namesOf(done), wanted = namesOf(clean), extra, missing;
       for (const std::string& name : now) {
         if (wanted.count(name)) continue;
-        if (name.find(".kartuvo-") != std::string::npos) ++staleScratch;
-        else extra.insert(name);
+        extra.insert(name);
       }
       for (const std::string& name : wanted) if (!now.count(name)) missing.insert(name);
       EXPECT_TRUE(extra.empty() && missing.empty())
@@ -236,12 +235,6 @@ void killRuns(const Scenario& s) {
   }
   std::printf("[ figures  ] %s: %u kills over %llu operations\n", what0.c_str(), kills,
               static_cast<unsigned long long>(operations));
-  // Known fault, not yet mended: a run killed while it writes a replacement
-  // (the listing, the image list, a copy into know/ across file systems)
-  // leaves it under a scratch name of that run, which no later run takes
-  // away. Counted and skipped with its figure; every other check passed.
-  if (staleScratch > 0)
-    GTEST_SKIP() << staleScratch << " scratch files of killed runs were still there after the next run";
 }
 
 std::string answers(const char* word, unsigned count) {
