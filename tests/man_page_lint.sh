@@ -1,7 +1,8 @@
 #!/bin/sh
 # Lints the man page: mandoc -T lint where mandoc is installed, else the
 # warnings of man (man-db) or of groff itself. Any warning fails the test;
-# with none of these tools the test is skipped (exit status 77).
+# with none of these tools the test is skipped (exit status 77). Where groff
+# is installed, the page is also set for terminals of 40 and 60 columns.
 #   tests/man_page_lint.sh doc/kartuvo.1
 set -u
 page=$1
@@ -28,3 +29,18 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 echo "$tool: no warnings on $page"
+
+# On a narrow terminal too (man sets the line length from its width), every
+# line must break where it should: a synopsis that cannot break runs off the
+# screen.
+if command -v groff >/dev/null 2>&1; then
+  for columns in 40 60; do
+    warnings=$(groff -man -ww -z -Tutf8 -rLL="${columns}n" "$page" 2>&1)
+    if [ -n "$warnings" ]; then
+      echo "groff -ww at $columns columns reports on $page:" >&2
+      printf '%s\n' "$warnings" >&2
+      exit 1
+    fi
+  done
+  echo "groff -ww: no warnings on $page at 40 and 60 columns"
+fi

@@ -120,6 +120,20 @@ void Console::printText(std::string_view text) {
 }
 
 void Console::printFileSystemText(std::string_view text) {
+  if (!terminal && echoUtf8) {
+    // The output gets the name in code page 437 under the fit rule; the
+    // UTF-8 terminal the user types at shows it as its characters.
+    std::string bytes = utf8ToCp437(text);
+    int room = kScreenColumns + 1 - column;
+    if (static_cast<int>(bytes.size()) > room && column != 1) endLine();
+    if (bytes.empty()) return;
+    pending += bytes;
+    column += static_cast<int>(bytes.size());
+    TerminalText shown = utf8ForTerminal(text);
+    noteShown(shown.bytes, shown.columns);
+    settle(false);
+    return;
+  }
   if (!terminal || !utf8) {
     printText(utf8ToCp437(text));
     return;

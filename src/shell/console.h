@@ -66,8 +66,9 @@ struct Console {
   void printLine(std::string_view text);
   // A text in the file system's UTF-8 (a file name), printed through the fit
   // rule by the columns it shows in: its characters as they are on a UTF-8
-  // terminal, code page 437 elsewhere ("?" where code page 437 has no such
-  // character, and for control characters and malformed bytes everywhere).
+  // terminal (the one beside a redirected output too), code page 437
+  // elsewhere ("?" where code page 437 has no such character, and for
+  // control characters and malformed bytes everywhere).
   void printFileSystemText(std::string_view text);
   void bell();
 

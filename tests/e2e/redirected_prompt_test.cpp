@@ -250,5 +250,32 @@ TEST(PromptWithRedirectedOutput, TheLastFiveLinesComeBeforeEachPrompt) {
   EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(a), "Alpha"));
 }
 
+// An aliased image is named on the UTF-8 terminal by the characters of its
+// file name, as a UTF-8 terminal shows it when it takes the output too; the
+// file gets the name in code page 437, "?" for what code page 437 lacks.
+TEST(PromptWithRedirectedOutput, ARealNameShowsAsItsCharactersOnAUtf8Terminal) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // no such letters in code page 437
+  const std::string enye = "\xC3\x91" "and\xC3\xBA";      // Ñandú
+  putImage(dir, enye + ".rom", imageBytes(16384, 1));
+  putImage(dir, nihon + ".rom", imageBytes(16384, 2));
+  RedirectedSession run(dir, {"-ADD"}, {{"TZ", "UTC"}});
+  std::vector<std::string> rows = {"Making database with ROMS to analitze", ".. Ok", "Found 2 ROMS",
+                                   "The ROM " + enye + " is not found in database",
+                                   "Type a new name or press ENTER to skip", "ROM name? "};
+  ASSERT_TRUE(run.shows(rows)) << run.describe();
+  run.session->send("\r");
+  rows.insert(rows.end(), {"The ROM " + nihon + " is not found in database",
+                           "Type a new name or press ENTER to skip", "ROM name? "});
+  ASSERT_TRUE(run.shows(rows)) << run.describe();
+  run.session->send("\r");
+  EXPECT_EQ(run.finish(), 0);
+  std::string notice = " is not found in database\nType a new name or press ENTER to skip\nROM name? \n";
+  EXPECT_EQ(run.out(), crlf(scanScreen(true, 0, 2) + "The ROM \xA5" "and\xA3" + notice + "The ROM ??" + notice +
+                            "\nJob done\n") +
+                           closingSummary("ROMS on database: 0 "));
+}
+
 }  // namespace
 }  // namespace kartuvo::testing
