@@ -190,6 +190,15 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   if (request.access != Access::ReadOnly && !created && (st.st_mode & 0222) == 0) return EACCES;
   int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return errno;
+  // A file made here belongs with its folder: one that a run under sudo
+  // makes in the user's catalogue (the log, a first listing) is the user's,
+  // so that the user's own runs may write it later. A replacement then
+  // takes the owner of the file it replaces.
+  if (created) {
+    opened.path = real;
+    std::size_t slash = real.rfind('/');
+    giveOwner(opened, ownerOf(slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash)));
+  }
   // Emptied only once it is known to be a file that may be written.
   if (request.truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
   out = std::move(opened);
