@@ -105,6 +105,24 @@ TEST(Ownership, FilesARunMakesBelongToTheirFolderOwner) {
   EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
 }
 
+// A link planted in the user's folder that leads nowhere yet: the file a run
+// as root makes through it, outside the folder, is not given to the user.
+TEST(Ownership, AFileMadeThroughALinkIsNotGivenAway) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
+  TempDir dir, outside;
+  const std::string image = imageBytes(16384, 1);
+  dir.makeCatalogue(true);
+  dir.makeFolder("know");
+  putImage(dir, "a.rom", image);
+  dir.write("system/msx.dat", record(signatureOf(image), "Alpha"));
+  ASSERT_EQ(::symlink(outside.at("log.txt").c_str(), dir.at("knowroms.txt").c_str()), 0);
+  for (const char* name : {".", "system", "know", "inbox", "inbox/a.rom"}) giveTo(dir, name, 65534, 65534);
+  RunResult run = runKartuvo(dir, {"-RENAME"}, inboxOptions());
+  EXPECT_EQ(run.status, 0) << lf(run.out);
+  ASSERT_TRUE(outside.exists("log.txt"));
+  EXPECT_EQ(ownerOf(outside, "log.txt"), std::make_pair(0u, 0u));
+}
+
 // A user who may not give files away writes a file of another owner (one
 // that lets the user write it): the new file is the user's, and the run
 // goes on as ever.
