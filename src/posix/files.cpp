@@ -189,6 +189,18 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   if (request.access != Access::ReadOnly && !created && (st.st_mode & 0222) == 0) return EACCES;
   int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return errno;
+  // A file made here belongs with its folder: one that a run under sudo
+  // makes in the user's catalogue (the log, a first listing) is the user's,
+  // so that the user's own runs may write it later. A replacement then
+  // takes the owner of the file it replaces. One made through a link that
+  // led nowhere stays the process's: the link's folder says nothing about
+  // the place it leads to. So only the very file under the name itself.
+  struct stat named;
+  if (created && ::lstat(real.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+    opened.path = real;
+    std::size_t slash = real.rfind('/');
+    giveOwner(opened, ownerOf(slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash)));
+  }
   // Emptied only once it is known to be a file that may be written.
   if (request.truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
   out = std::move(opened);

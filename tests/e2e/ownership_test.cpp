@@ -67,6 +67,62 @@ TEST(Ownership, ReplacedFilesKeepTheirOwnerAndGroup) {
   }
 }
 
+// A file that a run makes where there was none belongs to the owner of its
+// folder: after a first sort, listing, language change or rename run with
+// sudo in a user's catalogue, the user's own runs can still write every file.
+TEST(Ownership, FilesARunMakesBelongToTheirFolderOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
+  TempDir dir;
+  if (std::string why = whyNobodyCannotRun(dir); !why.empty()) GTEST_SKIP() << why;
+  const std::string imageA = imageBytes(16384, 1);
+  const std::string imageB = imageBytes(16384, 2);
+  dir.makeFolder("system");
+  dir.makeFolder("know");
+  putImage(dir, "a.rom", imageA);
+  dir.write("system/msx.dat", record(signatureOf(imageBytes(16384, 9)), "Zulu") + record(signatureOf(imageA), "Alpha") +
+                                  record(signatureOf(imageB), "Bravo"));
+  for (const char* name : {".", "system", "system/msx.dat", "inbox", "inbox/a.rom", "know"})
+    giveTo(dir, name, 65534, 65534);
+  for (const char* command : {"-ENGLISH", "-LIST", "-SHORT", "-RENAME"}) {
+    RunResult run = runKartuvo(dir, {command}, inboxOptions());
+    ASSERT_EQ(run.status, 0) << command << "\n" << lf(run.out) << run.err;
+  }
+  for (const char* file : {"system/lang.dat", "list.txt", "system/msx.dat", "system/temp.txt", "system/roms.txt",
+                           "knowroms.txt", "know/Alpha.rom"})
+    EXPECT_EQ(ownerOf(dir, file), std::make_pair(65534u, 65534u)) << file;
+
+  // The owner's own runs write each of them again.
+  putImage(dir, "b.rom", imageB);
+  giveTo(dir, "inbox/b.rom", 65534, 65534);
+  RunOptions nobody = inboxOptions();
+  nobody.asNobody = true;
+  for (const char* command : {"-SPANISH", "-LIST", "-RENAME"}) {
+    RunResult run = runKartuvo(dir, {command}, nobody);
+    EXPECT_EQ(run.status, 0) << command << "\n" << lf(run.out) << run.err;
+  }
+  EXPECT_TRUE(dir.exists("know/Bravo.rom"));
+  EXPECT_NE(dir.read("knowroms.txt").find("Bravo\r\n"), std::string::npos);
+  EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
+}
+
+// A link planted in the user's folder that leads nowhere yet: the file a run
+// as root makes through it, outside the folder, is not given to the user.
+TEST(Ownership, AFileMadeThroughALinkIsNotGivenAway) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
+  TempDir dir, outside;
+  const std::string image = imageBytes(16384, 1);
+  dir.makeCatalogue(true);
+  dir.makeFolder("know");
+  putImage(dir, "a.rom", image);
+  dir.write("system/msx.dat", record(signatureOf(image), "Alpha"));
+  ASSERT_EQ(::symlink(outside.at("log.txt").c_str(), dir.at("knowroms.txt").c_str()), 0);
+  for (const char* name : {".", "system", "know", "inbox", "inbox/a.rom"}) giveTo(dir, name, 65534, 65534);
+  RunResult run = runKartuvo(dir, {"-RENAME"}, inboxOptions());
+  EXPECT_EQ(run.status, 0) << lf(run.out);
+  ASSERT_TRUE(outside.exists("log.txt"));
+  EXPECT_EQ(ownerOf(outside, "log.txt"), std::make_pair(0u, 0u));
+}
+
 // A user who may not give files away writes a file of another owner (one
 // that lets the user write it): the new file is the user's, and the run
 // goes on as ever.
