@@ -25,6 +25,11 @@ inline constexpr const char* kImageListPath = "system/roms.txt";
 // What the scan found: the image list is complete in system/roms.txt.
 struct InboxScan {
   unsigned foundCount = 0;
+  // The errno of an inbox/ that is there but could not be read (an I/O
+  // error, no permission): its listing shows no image, as a DOS listing
+  // would, but the run must not pass for a success. 0 otherwise; a missing
+  // inbox/ is only an empty one.
+  int unreadableInbox = 0;
 };
 
 // Lists inbox/*.rom, writes system/roms.txt; false (after its message) when

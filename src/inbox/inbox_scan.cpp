@@ -58,6 +58,8 @@ bool scanInbox(const RunState& run, InboxScan& scan) {
       posix::pathKind(posix::resolvePath(kListingPath), listingKind) == 0 &&
       listingKind == posix::PathKind::Missing)
     failRun(errorNumberForErrno(ENOENT, kListingPath), kSiteOpenListing, errnoCause(listed.error, kListingPath));
+  if (listed.result == CommandResult::SystemError && listed.error != ENOENT && listed.error != ENOTDIR)
+    scan.unreadableInbox = listed.error;
 
   // The images are known only through the listing just written: it is read
   // back line by line, and each line that names an image goes to the list.

@@ -40,6 +40,7 @@ int runProgram(const std::string& commandTail) {
   // Known images that -RENAME could not move: the run did not do all it was
   // asked, and a script must learn it from the exit status.
   unsigned imagesNotMoved = 0;
+  InboxScan scan;
   switch (run.mode) {
     case CommandMode::Spanish:
     case CommandMode::English:
@@ -58,7 +59,6 @@ int runProgram(const std::string& commandTail) {
       break;
     case CommandMode::Add:
     case CommandMode::Rename: {
-      InboxScan scan;
       if (!scanInbox(run, scan)) break;
       if (run.mode == CommandMode::Add) runAddRoms(run, scan);
       else imagesNotMoved = runRenameRoms(run, scan);
@@ -75,7 +75,12 @@ int runProgram(const std::string& commandTail) {
     std::string lines = diagnosticLines({kStandardOutput, systemErrorText(screen.brokenError)});
     posix::writeStandardError(lines.data(), lines.size());
   }
-  return screen.broken || imagesNotMoved > 0 ? 1 : 0;
+  // An inbox/ that could not be read showed no image; the run is no success.
+  if (scan.unreadableInbox != 0) {
+    std::string lines = diagnosticLines(errnoCause(scan.unreadableInbox, "inbox"));
+    posix::writeStandardError(lines.data(), lines.size());
+  }
+  return screen.broken || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
 }
 
 }  // namespace kartuvo

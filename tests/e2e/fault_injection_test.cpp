@@ -55,11 +55,14 @@ void sweep(const WritingCommand& command) {
       RunResult run = runKartuvo(dir, {command.option}, options);
       ++faults;
       Files after = normalisedSnapshot(dir);
-      if (run.status == 0 && run.out != clean.out && run.out.find("\r\nFound 0 ROMS\r\n") != std::string::npos) {
+      if (run.out != clean.out && run.out.find("\r\nFound 0 ROMS\r\n") != std::string::npos) {
         // The folder listing of the dir command failed: like DOS's dir it
         // shows " File not found", and the scan finds no image. Then nothing
-        // but the scratch lists may have changed.
+        // but the scratch lists may have changed, and the run is no success:
+        // standard error names the folder.
         ++unlisted;
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(run.err, std::string("kartuvo: inbox: ") + error.systemText + "\n") << what;
         for (const auto& [name, bytes] : before) {
           if (name == "system/temp.txt" || name == "system/roms.txt") continue;
           EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << what << ": " << name << " changed";

@@ -56,6 +56,31 @@ TEST(InboxScan, NoImageEndsTheCommandAfterTheScan) {
     }
     // No rename log is started and nothing is moved when there is no image.
     EXPECT_EQ(dir.snapshot(), expected);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// An inbox/ that is there but cannot be read shows no image, as a DOS
+// listing of it would; the run must not pass for a success, and standard
+// error says which folder could not be read and why.
+TEST(InboxScan, AnInboxThatCannotBeReadIsNoSuccess) {
+  for (const char* option : {"-ADD", "-RENAME"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    dir.makeCatalogue(true);
+    dir.makeFolder("inbox");
+    dir.write("inbox/game1.rom", "an image");
+    RunOptions options = inboxOptions();
+    options.faulty = true;
+    options.faults = "list@inbox=EIO";
+    RunResult run = runKartuvo(dir, {option}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, crlf(scanScreen(true, 0, 0) + noImage(true) + closingSummary(true, 0)));
+    EXPECT_EQ(run.err, "kartuvo: inbox: Input/output error\n");
+    EXPECT_EQ(dir.read("system/temp.txt"),
+              " Volume in drive C has no label\r\n Directory of inbox\r\n\r\n File not found\r\n");
+    EXPECT_EQ(dir.read("inbox/game1.rom"), "an image");
+    EXPECT_FALSE(dir.exists("knowroms.txt"));
   }
 }
 
