@@ -27,6 +27,7 @@
 
 #include "support/e2e.h"
 #include "support/screen_model.h"
+#include "support/screen_watch.h"
 
 #ifndef KARTUVO_BINARY
 #define KARTUVO_BINARY "kartuvo"
@@ -104,14 +105,7 @@ struct EditAtTerminal {
 
   // Reads the screen until the condition holds or 5 seconds pass.
   bool waitUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-      vt.feed(session->screen.substr(fed));
-      fed = session->screen.size();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      session->waitFor(kNever, 20);
-    }
+    return feedScreenUntil(*session, vt, fed, done);
   }
 
   std::string cursorRow() const { return vt.rowText(vt.row); }

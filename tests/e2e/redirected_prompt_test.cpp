@@ -14,6 +14,7 @@
 
 #include "e2e/inbox_support.h"
 #include "support/screen_model.h"
+#include "support/screen_watch.h"
 
 namespace kartuvo::testing {
 namespace {
@@ -41,14 +42,7 @@ struct RedirectedSession {
   ~RedirectedSession() { ::unlink(outPath.c_str()); }
 
   bool waitUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-      vt.feed(session->screen.substr(fed));
-      fed = session->screen.size();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      session->waitFor(kNever, 20);
-    }
+    return feedScreenUntil(*session, vt, fed, done);
   }
 
   // The terminal's rows from the top, the cursor right after the last one.

@@ -13,6 +13,7 @@
 
 #include "support/e2e.h"
 #include "support/screen_model.h"
+#include "support/screen_watch.h"
 
 namespace kartuvo::testing {
 namespace {
@@ -63,14 +64,7 @@ struct EditSession {
   }
 
   bool waitUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-      vt.feed(session->screen.substr(fed));
-      fed = session->screen.size();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      session->waitFor(kNever, 20);
-    }
+    return feedScreenUntil(*session, vt, fed, done);
   }
 
   bool atPromptRow() { return vt.rowText(vt.row) == ">" && vt.column == 2; }
