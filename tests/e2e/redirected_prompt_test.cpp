@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +18,6 @@
 namespace kartuvo::testing {
 namespace {
 
-constexpr const char* kNever = "\x01\x02 text the program never prints";
 constexpr const char* kHint = "or press ENTER to continue without rename ROM";
 
 // The program on a pseudo-terminal with its standard output in a file.

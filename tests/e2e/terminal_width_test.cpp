@@ -5,7 +5,6 @@
 // edited line's.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +17,6 @@
 namespace kartuvo::testing {
 namespace {
 
-constexpr const char* kNever = "\x01\x02 text the program never prints";
 const std::string kHome = "\x1b[H", kEnd = "\x1b[F", kRight = "\x1b[C";
 const std::string kInsert = "\x1b[2~", kDelete = "\x1b[3~", kBackspace = "\x7f";
 const std::string kCutToEnd = "\x0b";  // Ctrl+K
