@@ -175,7 +175,11 @@ void runDatabaseSort(const RunState& run) {
   // since a rename cannot cross file systems.
   const std::string target = posix::followLinks(kDatabasePath);
   std::string copyPath = kWorkingCopyPath;
-  if (target != posix::resolvePath(kDatabasePath)) copyPath = target + "." + std::to_string(::getpid()) + ".da0";
+  if (target != posix::resolvePath(kDatabasePath)) {
+    copyPath = target + "." + std::to_string(::getpid()) + ".da0";
+    // Copies that killed sorts left there: nothing else ever removes them.
+    posix::removeAbandonedCopies(target, ".da0");
+  }
 
   // An order that moves nothing writes nothing. The copy is a new file,
   // never one that was there (a link planted under its name included).

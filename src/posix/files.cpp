@@ -510,6 +510,28 @@ int placeReplacement(FileHandle& file, const std::string& target) {
   return error;
 }
 
+void removeAbandonedCopies(const std::string& target, const std::string& suffix) {
+  std::size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+  std::vector<FolderEntry> entries;
+  if (listFolder(folder, entries) != 0) return;
+  for (const FolderEntry& entry : entries) {
+    const std::string& name = entry.name;
+    if (entry.kind != PathKind::File || name.size() <= stem.size() + suffix.size() ||
+        name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    std::string digits = name.substr(stem.size(), name.size() - stem.size() - suffix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    long pid = std::strtol(digits.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) removeFile(folder + "/" + name);
+  }
+}
+
 void discardReplacement(FileHandle& file) {
   closeFile(file);
   if (!file.path.empty()) removeFile(file.path);

@@ -150,6 +150,10 @@ void discardReplacement(FileHandle& file);
 // is writing there. Returns how many it removed; a folder that cannot be
 // read, or a file that cannot be removed, is left as it is.
 unsigned removeAbandonedReplacements(const std::string& folder);
+// Removes, beside the file `target`, the copies "<its name>.<pid><suffix>"
+// of processes that no longer run (a sort killed while writing its copy
+// beside a linked database). Best effort, like the one above.
+void removeAbandonedCopies(const std::string& target, const std::string& suffix);
 
 // An exclusive lock (flock) on the file `path`, created when missing and
 // never through a symbolic link, held for as long as `out` stays open.

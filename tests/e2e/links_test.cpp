@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -86,6 +87,39 @@ TEST(Links, ADatabaseLinkedIntoAnotherFileSystemIsSorted) {
   // Nothing left behind, on either side.
   EXPECT_EQ(entriesOf(other.path), std::set<std::string>{"catalogue.dat"});
   EXPECT_EQ(entriesOf(dir.at("system")), (std::set<std::string>{"lang.dat", "msx.dat"}));
+}
+
+// A sort killed while its copy beside the linked file was being written
+// leaves that copy there, outside the catalogue folder; the next sort
+// removes the copies of runs that are gone, and nothing else.
+TEST(Links, TheNextSortRemovesTheCopiesKilledSortsLeftBesideALinkedDatabase) {
+  TempDir dir;
+  OtherFileSystem other(dir);
+  if (other.path.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
+  pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), live = std::to_string(::getpid());
+  dir.makeCatalogue(true);
+  const std::string unsorted = record(std::string(64, 'z'), "Zulu") + record(std::string(64, 'a'), "Alpha");
+  const std::string sorted = record(std::string(64, 'a'), "Alpha") + record(std::string(64, 'z'), "Zulu");
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream out(other.path + "/" + name, std::ios::binary);
+    out << bytes;
+  };
+  put("catalogue.dat", unsorted);
+  put("catalogue.dat." + dead + ".da0", unsorted.substr(0, 100));  // a killed sort's
+  put("catalogue.dat." + live + ".da0", "a live process's");
+  put("other.dat." + dead + ".da0", "another file's");
+  put("catalogue.dat.x" + dead + ".da0", "not a process number");
+  ASSERT_EQ(::symlink((other.path + "/catalogue.dat").c_str(), dir.at("system/msx.dat").c_str()), 0);
+  RunResult run = runKartuvo(dir, {"-SHORT"});
+  EXPECT_EQ(run.status, 0) << lf(run.out) << run.err;
+  EXPECT_EQ(readPath(other.path + "/catalogue.dat"), sorted);
+  EXPECT_EQ(entriesOf(other.path),
+            (std::set<std::string>{"catalogue.dat", "catalogue.dat." + live + ".da0", "other.dat." + dead + ".da0",
+                                   "catalogue.dat.x" + dead + ".da0"}));
 }
 
 bool isLink(const std::string& path) {
