@@ -234,12 +234,17 @@ int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size
   return 0;
 }
 
-int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
+namespace {
+
+// Writes all `size` bytes, at `offset` or (offset < 0) at the file's end as
+// O_APPEND places them; a write that takes nothing is a full disk.
+int writeAllBytes(const FileHandle& file, std::int64_t offset, const void* buffer, std::size_t size) {
   if (int fault = injectedFault(FileOp::Write, file.path)) return fault;
   const char* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    ssize_t n = ::pwrite(file.fd, in + done, size - done, static_cast<off_t>(offset + done));
+    ssize_t n = offset < 0 ? ::write(file.fd, in + done, size - done)
+                           : ::pwrite(file.fd, in + done, size - done, static_cast<off_t>(offset) + done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -250,20 +255,14 @@ int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, st
   return 0;
 }
 
+}  // namespace
+
+int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
+  return writeAllBytes(file, static_cast<std::int64_t>(offset), buffer, size);
+}
+
 int appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
-  if (int fault = injectedFault(FileOp::Write, file.path)) return fault;
-  const char* in = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(file.fd, in + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return writeAllBytes(file, -1, buffer, size);
 }
 
 int fileLength(const FileHandle& file, std::uint64_t& length) {
