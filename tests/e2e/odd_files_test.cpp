@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -70,6 +71,8 @@ struct OddCase {
   bool scanned;         // the scan's screen comes before the report
   const char* site;
 };
+
+void PrintTo(const OddCase& c, std::ostream* os) { *os << c.label; }
 
 class OddFileInPlace : public ::testing::TestWithParam<OddCase> {};
 

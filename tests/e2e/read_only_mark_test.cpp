@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "e2e/inbox_support.h"
@@ -20,6 +21,8 @@ struct ReadOnlyCase {
   const char* input;
   const char* report;  // the last line of the output
 };
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.label; }
 
 class ReadOnlyMark : public ::testing::TestWithParam<ReadOnlyCase> {};
 
