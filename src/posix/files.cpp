@@ -121,6 +121,20 @@ std::string resolvePath(const std::string& path) {
 
 namespace {
 
+// The folder part of a path: "." for a bare name, "/" for one at the root.
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// True when `pid` names no running process: the scratch file it wrote was
+// left by a run that ended without taking it away (a kill). Our own number,
+// a live process and one of another user that we may not signal are not.
+bool leftByEndedProcess(long pid) {
+  if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 // The system's open(2), retried when a signal cuts it short.
 int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   for (;;) {
@@ -198,8 +212,7 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   struct stat named;
   if (created && ::lstat(real.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
     opened.path = real;
-    std::size_t slash = real.rfind('/');
-    giveOwner(opened, ownerOf(slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash)));
+    giveOwner(opened, ownerOf(folderOf(real)));
   }
   // Emptied only once it is known to be a file that may be written.
   if (request.truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
@@ -441,9 +454,7 @@ int makeLink(const std::string& text, const std::string& path, const FileOwner& 
 }
 
 std::string physicalFolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  char* real = ::realpath(folder.c_str(), nullptr);
+  char* real = ::realpath(folderOf(path).c_str(), nullptr);
   if (!real) return "";
   std::string result = real;
   std::free(real);
@@ -510,8 +521,8 @@ int placeReplacement(FileHandle& file, const std::string& target) {
 }
 
 void removeAbandonedCopies(const std::string& target, const std::string& suffix) {
+  std::string folder = folderOf(target);
   std::size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
   std::vector<FolderEntry> entries;
   if (listFolder(folder, entries) != 0) return;
@@ -523,9 +534,7 @@ void removeAbandonedCopies(const std::string& target, const std::string& suffix)
       continue;
     std::string digits = name.substr(stem.size(), name.size() - stem.size() - suffix.size());
     if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    long pid = std::strtol(digits.c_str(), nullptr, 10);
-    if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (!leftByEndedProcess(std::strtol(digits.c_str(), nullptr, 10))) continue;
     struct stat st;
     if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) removeFile(folder + "/" + name);
   }
@@ -567,11 +576,7 @@ unsigned removeAbandonedReplacements(const std::string& folder) {
   if (!dir) return 0;
   std::vector<std::string> abandoned;
   while (dirent* entry = ::readdir(dir)) {
-    long owner = replacementOwner(entry->d_name);
-    if (owner <= 0 || owner == static_cast<long>(::getpid())) continue;
-    // A process that is still there (or one this user may not signal) may
-    // be writing it.
-    if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
+    if (!leftByEndedProcess(replacementOwner(entry->d_name))) continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       abandoned.push_back(entry->d_name);
