@@ -1,7 +1,5 @@
 #include "database/database_sort.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -176,7 +174,7 @@ void runDatabaseSort(const RunState& run) {
   const std::string target = posix::followLinks(kDatabasePath);
   std::string copyPath = kWorkingCopyPath;
   if (target != posix::resolvePath(kDatabasePath)) {
-    copyPath = target + "." + std::to_string(::getpid()) + ".da0";
+    copyPath = posix::copyNameOfThisRun(target, ".da0");
     // Copies that killed sorts left there: nothing else ever removes them.
     posix::removeAbandonedCopies(target, ".da0");
   }

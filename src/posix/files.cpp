@@ -520,6 +520,10 @@ int placeReplacement(FileHandle& file, const std::string& target) {
   return error;
 }
 
+std::string copyNameOfThisRun(const std::string& target, const std::string& suffix) {
+  return target + "." + std::to_string(::getpid()) + suffix;
+}
+
 void removeAbandonedCopies(const std::string& target, const std::string& suffix) {
   std::string folder = folderOf(target);
   std::size_t slash = target.rfind('/');

@@ -150,6 +150,9 @@ void discardReplacement(FileHandle& file);
 // is writing there. Returns how many it removed; a folder that cannot be
 // read, or a file that cannot be removed, is left as it is.
 unsigned removeAbandonedReplacements(const std::string& folder);
+// "<target>.<pid><suffix>": a file beside `target` that only this run
+// names (the sort's copy beside a linked database).
+std::string copyNameOfThisRun(const std::string& target, const std::string& suffix);
 // Removes, beside the file `target`, the copies "<its name>.<pid><suffix>"
 // of processes that no longer run (a sort killed while writing its copy
 // beside a linked database). Best effort, like the one above.
