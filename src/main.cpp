@@ -1,7 +1,7 @@
 // kartuvo: keeps the catalogue of a collection of MSX cartridge ROM images.
 #include <string>
 
-#include "shell/run_state.h"
+#include "run.h"
 
 int main(int argc, char** argv) {
   std::string tail;

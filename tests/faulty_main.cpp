@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "posix/files.h"
-#include "shell/run_state.h"
+#include "files.h"
+#include "run.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ void pauseHere() {
 
 int main(int argc, char** argv) {
   if (const char* plan = std::getenv("KARTUVO_FAULTS")) {
-    std::vector<kartuvo::posix::FaultRule> rules;
-    if (!kartuvo::posix::parseFaultPlan(plan, rules)) {
+    std::vector<kartuvo::platform::FaultRule> rules;
+    if (!kartuvo::platform::parseFaultPlan(plan, rules)) {
       std::fprintf(stderr, "kartuvo_faulty: bad KARTUVO_FAULTS: %s\n", plan);
       return 2;
     }
-    kartuvo::posix::setFaultPlan(rules);
+    kartuvo::platform::setFaultPlan(rules);
   }
   if (const char* countFile = std::getenv("KARTUVO_OPERATION_COUNT")) {
     int fd = ::open(countFile, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -63,14 +63,14 @@ int main(int argc, char** argv) {
       return 2;
     }
     ::close(fd);
-    kartuvo::posix::countOperations(static_cast<std::uint64_t*>(shared));
+    kartuvo::platform::countOperations(static_cast<std::uint64_t*>(shared));
   }
   if (const char* fifos = std::getenv("KARTUVO_PAUSE_FIFOS")) {
     std::string both = fifos;
     std::size_t colon = both.find(':');
     arrivedFifo = both.substr(0, colon);
     releaseFifo = colon == std::string::npos ? "" : both.substr(colon + 1);
-    kartuvo::posix::setPauseAction(pauseHere);
+    kartuvo::platform::setPauseAction(pauseHere);
   }
   std::string tail;
   for (int i = 1; i < argc; ++i) {

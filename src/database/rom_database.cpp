@@ -1,4 +1,4 @@
-#include "database/rom_database.h"
+#include "rom_database.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@ namespace kartuvo {
 void failRunRefused(const RomDatabase& db, Site site) {
   if (db.refusal == 0) {
     // Opened so on purpose (openForReading), not refused by the system.
-    const char* detail = db.access == posix::Access::ReadOnly ? "open for reading only" : "open for writing only";
+    const char* detail = db.access == platform::Access::ReadOnly ? "open for reading only" : "open for writing only";
     failRun(ErrorNumber::PathFileAccessError, site, fileCause(db.path, detail));
   }
   FailureCause cause = errnoCause(db.refusal, db.path);
@@ -39,9 +39,9 @@ void readFixed(const RomDatabase& db, std::int64_t position, unsigned char* out,
                Site site) {
   if (position < 1) failBadPosition(db, position, site);
   if (!db.file.isOpen()) failNotOpen(db, site);
-  if (db.access == posix::Access::WriteOnly) failRunRefused(db, site);
+  if (db.access == platform::Access::WriteOnly) failRunRefused(db, site);
   std::size_t got = 0;
-  if (int error = posix::readAt(db.file, static_cast<std::uint64_t>(position - 1), out, size, got))
+  if (int error = platform::readAt(db.file, static_cast<std::uint64_t>(position - 1), out, size, got))
     failRunErrno(error, db.path, site);
   std::memset(out + got, 0, size - got);
 }
@@ -50,8 +50,8 @@ void writeFixed(const RomDatabase& db, std::int64_t position, const void* bytes,
                 Site site) {
   if (position < 1) failBadPosition(db, position, site);
   if (!db.file.isOpen()) failNotOpen(db, site);
-  if (db.access == posix::Access::ReadOnly) failRunRefused(db, site);
-  if (int error = posix::writeAt(db.file, static_cast<std::uint64_t>(position - 1), bytes, size))
+  if (db.access == platform::Access::ReadOnly) failRunRefused(db, site);
+  if (int error = platform::writeAt(db.file, static_cast<std::uint64_t>(position - 1), bytes, size))
     failRunErrno(error, db.path, site);
 }
 
@@ -74,14 +74,14 @@ DatabaseRecord unpackRecord(const unsigned char* bytes) {
 void open(RomDatabase& db, const std::string& path, Site site) {
   db.path = path;
   db.refusal = 0;
-  posix::OpenRequest request;
+  platform::OpenRequest request;
   request.create = true;
-  const posix::Access tries[] = {posix::Access::ReadWrite, posix::Access::WriteOnly,
-                                 posix::Access::ReadOnly};
+  const platform::Access tries[] = {platform::Access::ReadWrite, platform::Access::WriteOnly,
+                                 platform::Access::ReadOnly};
   int error = 0;
-  for (posix::Access access : tries) {
+  for (platform::Access access : tries) {
     request.access = access;
-    error = posix::openFile(path, request, db.file);
+    error = platform::openFile(path, request, db.file);
     if (error == 0) {
       db.access = access;
       return;
@@ -94,17 +94,17 @@ void open(RomDatabase& db, const std::string& path, Site site) {
 
 void openForReading(RomDatabase& db, const std::string& path, Site site) {
   db.path = path;
-  posix::OpenRequest request;
-  request.access = posix::Access::ReadOnly;
-  if (int error = posix::openFile(path, request, db.file)) failRunErrno(error, path, site);
-  db.access = posix::Access::ReadOnly;
+  platform::OpenRequest request;
+  request.access = platform::Access::ReadOnly;
+  if (int error = platform::openFile(path, request, db.file)) failRunErrno(error, path, site);
+  db.access = platform::Access::ReadOnly;
   db.refusal = 0;
 }
 
 std::uint32_t length(const RomDatabase& db, Site site) {
   if (!db.file.isOpen()) failNotOpen(db, site);
   std::uint64_t bytes = 0;
-  if (int error = posix::fileLength(db.file, bytes)) failRunErrno(error, db.path, site);
+  if (int error = platform::fileLength(db.file, bytes)) failRunErrno(error, db.path, site);
   return static_cast<std::uint32_t>(bytes);
 }
 
@@ -147,21 +147,21 @@ void writeNameFieldAt(const RomDatabase& db, std::int64_t position, const NameFi
 void appendRecord(const RomDatabase& db, const SignatureBytes& signature, const NameField& name,
                   Site site) {
   if (!db.file.isOpen()) failNotOpen(db, site);
-  if (db.access == posix::Access::ReadOnly) failRunRefused(db, site);
+  if (db.access == platform::Access::ReadOnly) failRunRefused(db, site);
   std::uint64_t oldLength = 0;
-  if (int error = posix::fileLength(db.file, oldLength)) failRunErrno(error, db.path, site);
+  if (int error = platform::fileLength(db.file, oldLength)) failRunErrno(error, db.path, site);
   // On the 112-byte grid: a trailing partial record is overwritten.
   std::uint64_t offset = oldLength / kRecordSize * kRecordSize;
   unsigned char bytes[kRecordSize];
   packRecord(DatabaseRecord{signature, name}, bytes);
-  if (int error = posix::writeAt(db.file, offset, bytes, kRecordSize)) {
-    posix::truncateFile(db.file, oldLength);
+  if (int error = platform::writeAt(db.file, offset, bytes, kRecordSize)) {
+    platform::truncateFile(db.file, oldLength);
     failRunErrno(error, db.path, site);
   }
 }
 
 void close(RomDatabase& db, Site site) {
-  if (int error = posix::closeFile(db.file)) failRunErrno(error, db.path, site);
+  if (int error = platform::closeFile(db.file)) failRunErrno(error, db.path, site);
 }
 
 std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site) {
@@ -169,9 +169,9 @@ std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kRecordSize);
   std::vector<DatabaseRecord> records;
   if (count == 0) return records;
-  if (db.access == posix::Access::WriteOnly) failRunRefused(db, site);
+  if (db.access == platform::Access::WriteOnly) failRunRefused(db, site);
   std::size_t got = 0;
-  if (int error = posix::readAt(db.file, 0, bytes.data(), bytes.size(), got))
+  if (int error = platform::readAt(db.file, 0, bytes.data(), bytes.size(), got))
     failRunErrno(error, db.path, site);
   std::memset(bytes.data() + got, 0, bytes.size() - got);
   records.reserve(count);

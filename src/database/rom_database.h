@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "names/name_rules.h"
-#include "posix/files.h"
-#include "shell/failure.h"
+#include "name_rules.h"
+#include "files.h"
+#include "failure.h"
 
 namespace kartuvo {
 
@@ -32,9 +32,9 @@ struct DatabaseRecord {
 };
 
 struct RomDatabase {
-  posix::FileHandle file;
+  platform::FileHandle file;
   std::string path;
-  posix::Access access = posix::Access::ReadWrite;  // what the opening got
+  platform::Access access = platform::Access::ReadWrite;  // what the opening got
   int refusal = 0;  // the errno that made the opening fall back, for the report
 };
 

@@ -1,4 +1,4 @@
-#include "database/rom_database.h"
+#include "rom_database.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -150,9 +150,9 @@ TEST(RomDatabaseDeathTest, ReadOnlyDatabaseFailsAtTheFirstWrite) {
     testing::InTempFolder here;
     std::string bytes = std::string(64, 's') + std::string(48, 'n');
     here.dir.write("msx.dat", bytes + bytes);
-    std::vector<posix::FaultRule> rules;
-    ASSERT_TRUE(posix::parseFaultPlan(c.faults, rules));
-    posix::setFaultPlan(rules);
+    std::vector<platform::FaultRule> rules;
+    ASSERT_TRUE(platform::parseFaultPlan(c.faults, rules));
+    platform::setFaultPlan(rules);
     RomDatabase db;
     open(db, "msx.dat", kSite);
     EXPECT_EQ(recordCount(db, kSite), 2u) << c.faults;
@@ -176,7 +176,7 @@ TEST(RomDatabaseDeathTest, ReadOnlyDatabaseFailsAtTheFirstWrite) {
         ::testing::ExitedWithCode(1), report)
         << c.faults;
     close(db, kSite);
-    posix::setFaultPlan({});
+    platform::setFaultPlan({});
     EXPECT_EQ(here.dir.read("msx.dat"), bytes + bytes) << c.faults;
   }
 }
@@ -186,9 +186,9 @@ TEST(RomDatabaseDeathTest, ReadOnlyDatabaseFailsAtTheFirstWrite) {
 TEST(RomDatabaseDeathTest, WriteOnlyDatabaseFailsAtTheFirstRead) {
   testing::InTempFolder here;
   here.dir.write("msx.dat", std::string(224, 'w'));
-  std::vector<posix::FaultRule> rules;
-  ASSERT_TRUE(posix::parseFaultPlan("open:rw@msx.dat=EACCES", rules));
-  posix::setFaultPlan(rules);
+  std::vector<platform::FaultRule> rules;
+  ASSERT_TRUE(platform::parseFaultPlan("open:rw@msx.dat=EACCES", rules));
+  platform::setFaultPlan(rules);
   RomDatabase db;
   open(db, "msx.dat", kSite);
   EXPECT_EQ(recordCount(db, kSite), 2u);
@@ -199,7 +199,7 @@ TEST(RomDatabaseDeathTest, WriteOnlyDatabaseFailsAtTheFirstRead) {
       },
       ::testing::ExitedWithCode(1), "Path/File access error in module KARTUVO  at address FFFF:0002");
   close(db, kSite);
-  posix::setFaultPlan({});
+  platform::setFaultPlan({});
 }
 
 // A database opened for reading only on purpose names that as the cause.

@@ -1,9 +1,9 @@
-#include "inbox/inbox.h"
+#include "inbox.h"
 
-#include "names/name_rules.h"
-#include "shell/console.h"
-#include "shell/line_input.h"
-#include "shell/text_file.h"
+#include "name_rules.h"
+#include "console.h"
+#include "line_input.h"
+#include "text_file.h"
 
 namespace kartuvo {
 
@@ -28,7 +28,7 @@ bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, const std::s
     screen.printLine(pick(run, {"Dale un nombre o presiona ENTER para seguir",
                                 "Type a new name or press ENTER to skip"}));
     std::string answer = promptLine(pick(run, {"Nombre de la ROM ", "ROM name"}), true);
-    TypedNameAnswer typed = judgeTypedName(run.forbidden, answer);
+    TypedNameAnswer typed = judgeTypedName(forbiddenCharacters(), answer);
     switch (typed.verdict) {
       case TypedNameVerdict::Quit: return true;
       case TypedNameVerdict::TooLong: continue;

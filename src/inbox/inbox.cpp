@@ -1,8 +1,8 @@
-#include "inbox/inbox.h"
+#include "inbox.h"
 
-#include "names/name_rules.h"
-#include "shell/command_interpreter.h"
-#include "shell/console.h"
+#include "name_rules.h"
+#include "command_interpreter.h"
+#include "console.h"
 
 namespace kartuvo {
 

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "database/rom_database.h"
-#include "inbox/rom_catalogue.h"
-#include "shell/run_state.h"
+#include "rom_database.h"
+#include "rom_catalogue.h"
+#include "run_state.h"
 
 namespace kartuvo {
 
@@ -65,6 +65,6 @@ bool lookupForRename(const RomCatalogue& catalogue, const RomSignature& signatur
 
 // The name a known image gets in know/: the stored name cleaned as a typed
 // name is, bytes a file name cannot hold made "_", then ".rom".
-std::string targetFileName(const RunState& run, const std::string& storedForm);
+std::string targetFileName(const std::string& storedForm);
 
 }  // namespace kartuvo

@@ -1,11 +1,11 @@
-#include "inbox/inbox.h"
+#include "inbox.h"
 
 #include <cerrno>
 
-#include "posix/files.h"
-#include "shell/command_interpreter.h"
-#include "shell/console.h"
-#include "shell/text_file.h"
+#include "files.h"
+#include "command_interpreter.h"
+#include "console.h"
+#include "text_file.h"
 
 namespace kartuvo {
 
@@ -53,10 +53,10 @@ bool scanInbox(const RunState& run, InboxScan& scan) {
   // A listing that could not be written is gone (never an old one in its
   // place): the scan stops where it would open it, with the report for the
   // missing file, and standard error tells why it could not be written.
-  posix::PathKind listingKind;
+  platform::PathKind listingKind;
   if (listed.result == CommandResult::SystemError &&
-      posix::pathKind(posix::resolvePath(kListingPath), listingKind) == 0 &&
-      listingKind == posix::PathKind::Missing)
+      platform::pathKind(platform::resolvePath(kListingPath), listingKind) == 0 &&
+      listingKind == platform::PathKind::Missing)
     failRun(errorNumberForErrno(ENOENT, kListingPath), kSiteOpenListing, errnoCause(listed.error, kListingPath));
   if (listed.result == CommandResult::SystemError && listed.error != ENOENT && listed.error != ENOTDIR)
     scan.unreadableInbox = listed.error;

@@ -1,8 +1,8 @@
-#include "inbox/rename_log.h"
+#include "rename_log.h"
 
 #include <cstdio>
 
-#include "names/name_rules.h"
+#include "name_rules.h"
 
 namespace kartuvo {
 
@@ -25,7 +25,7 @@ int daysInMonth(int year, int month) {
 }
 
 // Half a second or more counts as one more second, carried as far as it goes.
-posix::LocalTime roundedToSecond(posix::LocalTime t) {
+platform::LocalTime roundedToSecond(platform::LocalTime t) {
   if (t.hundredths < 50) return t;
   t.hundredths = 0;
   if (++t.second < 60) return t;
@@ -44,15 +44,15 @@ posix::LocalTime roundedToSecond(posix::LocalTime t) {
 
 }  // namespace
 
-std::string logStamp(const posix::LocalTime& now) {
-  posix::LocalTime t = roundedToSecond(now);
+std::string logStamp(const platform::LocalTime& now) {
+  platform::LocalTime t = roundedToSecond(now);
   char text[32];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d   %02d:%02d:%02d", t.month, t.day, t.year, t.hour,
                 t.minute, t.second);
   return text;
 }
 
-void writeLogHeader(TextFile& log, const posix::LocalTime& now) {
+void writeLogHeader(TextFile& log, const platform::LocalTime& now) {
   for (int i = 0; i < 3; ++i) writeTextLine(log, " ", kSiteWriteBlankAbove);
   writeTextLine(log, "KARTUVO log file   " + logStamp(now), kSiteWriteStamp);
   writeTextLine(log, " ", kSiteWriteBlankBelow);

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "posix/terminal.h"
-#include "shell/text_file.h"
+#include "terminal.h"
+#include "text_file.h"
 
 namespace kartuvo {
 
@@ -14,10 +14,10 @@ inline constexpr const char* kRenameLogPath = "knowroms.txt";
 
 // "mm-dd-yyyy   hh:mm:ss", the seconds rounded to the nearest second; a
 // carry goes on into the minutes, hours and the date.
-std::string logStamp(const posix::LocalTime& now);
+std::string logStamp(const platform::LocalTime& now);
 // Three blank lines, "KARTUVO log file   " and the stamp, one blank line;
 // each blank line is a single blank. Written through to the file at once.
-void writeLogHeader(TextFile& log, const posix::LocalTime& now);
+void writeLogHeader(TextFile& log, const platform::LocalTime& now);
 // The name line of an image about to be moved, on the disk before the move
 // (written and synced), so that no image ever reaches know/ without its line:
 // a run killed or a machine stopped at any moment leaves a line for every

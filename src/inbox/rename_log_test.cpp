@@ -1,15 +1,15 @@
 // The stamp of the rename log header and the file names of moved images.
-#include "inbox/rename_log.h"
+#include "rename_log.h"
 
 #include <gtest/gtest.h>
 
-#include "inbox/inbox.h"
+#include "inbox.h"
 
 namespace kartuvo {
 namespace {
 
-posix::LocalTime at(int year, int month, int day, int hour, int minute, int second, int hundredths) {
-  posix::LocalTime t;
+platform::LocalTime at(int year, int month, int day, int hour, int minute, int second, int hundredths) {
+  platform::LocalTime t;
   t.year = year;
   t.month = month;
   t.day = day;
@@ -22,7 +22,7 @@ posix::LocalTime at(int year, int month, int day, int hour, int minute, int seco
 
 TEST(LogStamp, RoundsTheSecondsAndCarries) {
   struct Case {
-    posix::LocalTime time;
+    platform::LocalTime time;
     const char* stamp;
   } cases[] = {
       {at(2000, 12, 11, 21, 5, 7, 0), "12-11-2000   21:05:07"},
@@ -41,8 +41,6 @@ TEST(LogStamp, RoundsTheSecondsAndCarries) {
 }
 
 TEST(TargetFileName, CleanedStoredNamePlusExtension) {
-  RunState run;
-  fillForbiddenCharacterTable(run.forbidden);
   struct Case {
     std::string stored;
     std::string target;
@@ -57,7 +55,7 @@ TEST(TargetFileName, CleanedStoredNamePlusExtension) {
       {"", "_.rom"},
       {"A\xA4o", "A\xA4o.rom"},
   };
-  for (const Case& c : cases) EXPECT_EQ(targetFileName(run, c.stored), c.target) << c.stored;
+  for (const Case& c : cases) EXPECT_EQ(targetFileName(c.stored), c.target) << c.stored;
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "inbox/inbox.h"
+#include "inbox.h"
 
-#include "inbox/rename_log.h"
-#include "names/name_rules.h"
-#include "posix/files.h"
-#include "posix/terminal.h"
-#include "shell/command_interpreter.h"
-#include "shell/console.h"
-#include "shell/text_file.h"
+#include "rename_log.h"
+#include "name_rules.h"
+#include "files.h"
+#include "terminal.h"
+#include "command_interpreter.h"
+#include "console.h"
+#include "text_file.h"
 
 namespace kartuvo {
 
@@ -30,8 +30,8 @@ struct RenameCounts {
 // The file name a known image gets in know/: its stored name cleaned like a
 // typed one (so a name from another program loses its blanks, dots, slashes
 // and wildcards), bytes no file name can hold made "_", and ".rom".
-std::string targetFileName(const RunState& run, const std::string& storedForm) {
-  std::string name = cleanTypedName(run.forbidden, storedForm);
+std::string targetFileName(const std::string& storedForm) {
+  std::string name = cleanTypedName(forbiddenCharacters(), storedForm);
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == '/') c = '_';
   }
@@ -73,7 +73,7 @@ void reportFailedMove(const RunState& run, const std::string& baseName, const Co
                                 "A different file with that name already exists in KNOW folder"}));
   } else {
     screen.printLine(std::string(pick(run, {"Error del sistema: ", "System error: "})) +
-                     posix::errorText(outcome.error));
+                     platform::errorText(outcome.error));
   }
   screen.printLine("");
 }
@@ -97,7 +97,7 @@ unsigned runRenameRoms(const RunState& run, const InboxScan&) {
   openTextForReading(imageList, kImageListPath, kSiteOpenImageList);
   TextFile log;
   openTextForAppending(log, kRenameLogPath, kSiteOpenLog);
-  writeLogHeader(log, posix::localNow());
+  writeLogHeader(log, platform::localNow());
 
   while (!atEndOfFile(imageList, kSiteImageListEnd)) {
     std::string baseName = imageBaseName(readTextLine(imageList, kSiteReadImageList));
@@ -120,7 +120,7 @@ unsigned runRenameRoms(const RunState& run, const InboxScan&) {
     // Both paths in double quotes: each is one literal file name, whatever
     // the catalogue name holds.
     CommandOutcome moved = runCommandLine("MOVE /Y \"inbox\\" + imageFileName + "\" \"know\\" +
-                                          targetFileName(run, storedForm) + "\"");
+                                          targetFileName(storedForm) + "\"");
     if (moved.result != CommandResult::Done) {
       takeBackLogName(log, logBefore);
       ++counts.notMoved;

@@ -1,6 +1,6 @@
-#include "inbox/inbox.h"
+#include "inbox.h"
 
-#include "shell/console.h"
+#include "console.h"
 
 namespace kartuvo {
 

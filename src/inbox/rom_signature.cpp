@@ -1,10 +1,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "inbox/inbox.h"
-#include "posix/files.h"
-#include "shell/command_interpreter.h"
-#include "shell/failure.h"
+#include "inbox.h"
+#include "files.h"
+#include "command_interpreter.h"
+#include "failure.h"
 
 namespace kartuvo {
 
@@ -21,10 +21,10 @@ constexpr std::uint64_t kSampleOffsets[4] = {255, 1023, 2047, 8191};
 
 bool readRomSignature(const std::string& baseName, RomSignature& signature) {
   std::string path = inboxFileForShortName(baseName);
-  posix::FileHandle image;
-  posix::OpenRequest request;
-  request.access = posix::Access::ReadOnly;
-  if (int error = posix::openFile(path, request, image)) {
+  platform::FileHandle image;
+  platform::OpenRequest request;
+  request.access = platform::Access::ReadOnly;
+  if (int error = platform::openFile(path, request, image)) {
     if (error == ENOENT) return false;
     failRunErrno(error, path, kSiteOpenImage);
   }
@@ -33,11 +33,11 @@ bool readRomSignature(const std::string& baseName, RomSignature& signature) {
   for (int k = 0; k < 4; ++k) {
     unsigned char* sample = signature.data() + k * kSampleSize;
     std::size_t got = 0;
-    if (int error = posix::readAt(image, kSampleOffsets[k], sample, kSampleSize, got))
+    if (int error = platform::readAt(image, kSampleOffsets[k], sample, kSampleSize, got))
       failRunErrno(error, path, kSiteReadSample);
     std::memset(sample + got, 0, kSampleSize - got);
   }
-  if (int error = posix::closeFile(image)) failRunErrno(error, path, kSiteCloseImage);
+  if (int error = platform::closeFile(image)) failRunErrno(error, path, kSiteCloseImage);
   return true;
 }
 

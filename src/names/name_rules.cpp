@@ -1,4 +1,4 @@
-#include "names/name_rules.h"
+#include "name_rules.h"
 
 namespace kartuvo {
 
@@ -10,6 +10,15 @@ void fillForbiddenCharacterTable(ForbiddenCharacterTable& table) {
     table.entries[i] = kForbidden[i];
     table.forbidden[static_cast<unsigned char>(kForbidden[i])] = true;
   }
+}
+
+const ForbiddenCharacterTable& forbiddenCharacters() {
+  static const ForbiddenCharacterTable table = [] {
+    ForbiddenCharacterTable filled;
+    fillForbiddenCharacterTable(filled);
+    return filled;
+  }();
+  return table;
 }
 
 std::string cleanTypedName(const ForbiddenCharacterTable& table, std::string_view typed) {
@@ -55,14 +64,6 @@ std::string toDisplayForm(std::string_view storedForm) {
   return shown;
 }
 
-std::string upperCaseAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  return upper;
-}
-
 std::string toMatchingForm(std::string_view text) {
   std::string matching = upperCaseAscii(trimBlanks(text));
   for (char& c : matching) {
@@ -73,10 +74,7 @@ std::string toMatchingForm(std::string_view text) {
 
 bool sameName(const NameField& a, const NameField& b) {
   for (std::size_t i = 0; i < kNameSize; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 0x20);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 0x20);
-    if (x != y) return false;
+    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
   }
   return true;
 }

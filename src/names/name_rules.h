@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "ascii.h"
+
 namespace kartuvo {
 
 inline constexpr std::size_t kNameSize = 48;
@@ -24,6 +26,8 @@ struct ForbiddenCharacterTable {
 
 // Fills the table with , ; . : * / \ + { } [ ] | ? ( ) " and the blank.
 void fillForbiddenCharacterTable(ForbiddenCharacterTable& table);
+// The table, filled once: it never changes during a run.
+const ForbiddenCharacterTable& forbiddenCharacters();
 
 // Every forbidden byte becomes "_"; the length and everything else stay.
 std::string cleanTypedName(const ForbiddenCharacterTable& table, std::string_view typed);
@@ -36,8 +40,6 @@ std::string trimBlanks(std::string_view text);
 std::string toDisplayForm(std::string_view storedForm);
 // Trimmed, a-z upper-cased, blanks and "~" written as "_".
 std::string toMatchingForm(std::string_view text);
-// a-z become A-Z; every other byte stays.
-std::string upperCaseAscii(std::string_view text);
 // The two fields are equal once a-z are upper-cased, all 48 bytes compared.
 bool sameName(const NameField& a, const NameField& b);
 // The 48 bytes of the field with a-z upper-cased: two fields are the same

@@ -1,6 +1,6 @@
 // The name rules: cleaning a typed name, the name field, the display and
 // matching forms, the same-name test and the typed-name acceptance.
-#include "names/name_rules.h"
+#include "name_rules.h"
 
 #include <gtest/gtest.h>
 

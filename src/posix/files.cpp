@@ -1,4 +1,5 @@
-#include "posix/files.h"
+#include "files.h"
+#include "ascii.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +15,7 @@
 #include <cstring>
 #include <map>
 
-namespace kartuvo::posix {
+namespace kartuvo::platform {
 
 namespace {
 
@@ -43,17 +44,6 @@ int injectedFault(FileOp op, const std::string& path, Access access = Access::Re
     }
   }
   return 0;
-}
-
-bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 0x20;
-    if (y >= 'a' && y <= 'z') y -= 0x20;
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool exists(const std::string& path) {
@@ -101,7 +91,7 @@ std::string resolvePath(const std::string& path) {
       int matches = 0;
       if (DIR* dir = ::opendir(folder.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
-          if (equalIgnoringAsciiCase(entry->d_name, part)) {
+          if (equalIgnoringCase(entry->d_name, part)) {
             match = entry->d_name;
             ++matches;
           }
@@ -697,4 +687,4 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
   return true;
 }
 
-}  // namespace kartuvo::posix
+}  // namespace kartuvo::platform

@@ -1,6 +1,6 @@
 // The file layer's lock file, its replacement files and the check that a
 // name still holds an open file.
-#include "posix/files.h"
+#include "files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "support/e2e.h"
 
-namespace kartuvo::posix {
+namespace kartuvo::platform {
 namespace {
 
 using kartuvo::testing::TempDir;
@@ -116,4 +116,4 @@ TEST(Replacement, EachOpeningGetsANewFileBesideTheTarget) {
 }
 
 }  // namespace
-}  // namespace kartuvo::posix
+}  // namespace kartuvo::platform

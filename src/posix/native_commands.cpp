@@ -1,4 +1,5 @@
-#include "posix/native_commands.h"
+#include "native_commands.h"
+#include "ascii.h"
 
 #include <sys/stat.h>
 
@@ -8,10 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "posix/files.h"
-#include "posix/short_names.h"
+#include "files.h"
+#include "short_names.h"
 
-namespace kartuvo::posix {
+namespace kartuvo::platform {
 
 namespace {
 
@@ -344,7 +345,7 @@ std::string formatRomListingLine(const RomFile& file) {
   std::string line = file.shortName;
   line.resize(std::max(line.size(), kShortNameLength), ' ');
   line += ' ';
-  line += upperCasedAscii(file.name.substr(file.name.size() - 3));
+  line += upperCaseAscii(file.name.substr(file.name.size() - 3));
   line += ' ';
   line += rightAligned(std::to_string(file.size), 12);
   line += ' ';
@@ -404,4 +405,4 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
   return error;
 }
 
-}  // namespace kartuvo::posix
+}  // namespace kartuvo::platform

@@ -1,6 +1,6 @@
 // The native file work behind the command lines: copy, the listing, the
 // write permission and the move that never replaces a different file.
-#include "posix/native_commands.h"
+#include "native_commands.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "posix/files.h"
+#include "files.h"
 #include "support/e2e.h"
 
-namespace kartuvo::posix {
+namespace kartuvo::platform {
 namespace {
 
 using kartuvo::testing::TempDir;
@@ -430,4 +430,4 @@ TEST(MoveAcrossRealFileSystems, SharedMemoryToTemp) {
 }
 
 }  // namespace
-}  // namespace kartuvo::posix
+}  // namespace kartuvo::platform

@@ -1,4 +1,4 @@
-#include "posix/terminal.h"
+#include "terminal.h"
 
 #include <langinfo.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace kartuvo::posix {
+namespace kartuvo::platform {
 
 namespace {
 
@@ -267,4 +267,4 @@ void ignoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 void exitProcess(int status) { std::_Exit(status); }
 
-}  // namespace kartuvo::posix
+}  // namespace kartuvo::platform

@@ -1,9 +1,9 @@
-#include "shell/catalogue_lock.h"
+#include "catalogue_lock.h"
 
 #include <cerrno>
 
-#include "posix/files.h"
-#include "shell/failure.h"
+#include "files.h"
+#include "failure.h"
 
 namespace kartuvo {
 
@@ -12,27 +12,27 @@ namespace {
 constexpr Site kSiteCatalogueInUse{0x0101, 0x0002};
 constexpr Site kSiteLock{0x0101, 0x0003};
 
-posix::FileHandle& heldLock() {
-  static posix::FileHandle lock;
+platform::FileHandle& heldLock() {
+  static platform::FileHandle lock;
   return lock;
 }
 
-void unlockForFailure(void*) { posix::removeLockFile(heldLock()); }
+void unlockForFailure(void*) { platform::removeLockFile(heldLock()); }
 
 }  // namespace
 
 void lockCatalogue(CommandMode mode) {
   if (mode == CommandMode::Help) return;
-  posix::FileHandle lock;
-  switch (int error = posix::lockFile(kLockPath, lock)) {
+  platform::FileHandle lock;
+  switch (int error = platform::lockFile(kLockPath, lock)) {
     case 0:
       heldLock() = std::move(lock);
       registerOpenFile(&heldLock(), unlockForFailure);
       // No other run writes here now: what a killed run left half-written
       // beside the files it was replacing goes.
-      posix::removeAbandonedReplacements("system");
-      posix::removeAbandonedReplacements(".");
-      if (mode == CommandMode::Rename) posix::removeAbandonedReplacements("know");
+      platform::removeAbandonedReplacements("system");
+      platform::removeAbandonedReplacements(".");
+      if (mode == CommandMode::Rename) platform::removeAbandonedReplacements("know");
       return;
     case EWOULDBLOCK:
       failRun(ErrorNumber::PermissionDenied, kSiteCatalogueInUse,
@@ -55,7 +55,7 @@ void lockCatalogue(CommandMode mode) {
 
 void unlockCatalogue() {
   unregisterOpenFile(&heldLock());
-  posix::removeLockFile(heldLock());
+  platform::removeLockFile(heldLock());
 }
 
 }  // namespace kartuvo

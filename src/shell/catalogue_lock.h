@@ -5,7 +5,7 @@
 // for "Permission denied" and a line on standard error saying why.
 #pragma once
 
-#include "shell/run_state.h"
+#include "command_mode.h"
 
 namespace kartuvo {
 

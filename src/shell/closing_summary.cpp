@@ -1,7 +1,7 @@
-#include "shell/closing_summary.h"
+#include "closing_summary.h"
 
-#include "database/rom_database.h"
-#include "shell/console.h"
+#include "rom_database.h"
+#include "console.h"
 
 namespace kartuvo {
 

@@ -2,7 +2,7 @@
 // the number of records in the database.
 #pragma once
 
-#include "shell/run_state.h"
+#include "run_state.h"
 
 namespace kartuvo {
 

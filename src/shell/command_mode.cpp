@@ -1,4 +1,6 @@
-#include "shell/run_state.h"
+#include "command_mode.h"
+
+#include "ascii.h"
 
 namespace kartuvo {
 

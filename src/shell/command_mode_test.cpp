@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/run_state.h"
+#include "command_mode.h"
 
 namespace kartuvo {
 namespace {

@@ -1,9 +1,9 @@
-#include "shell/language.h"
+#include "language.h"
 
 #include <string_view>
 
-#include "shell/console.h"
-#include "shell/text_file.h"
+#include "console.h"
+#include "text_file.h"
 
 namespace kartuvo {
 
@@ -25,15 +25,15 @@ void writeLanguageFile(const char* word) {
 
 }  // namespace
 
-void settleLanguage(RunState& run) {
+void settleLanguage(RunState& run, CommandMode mode) {
   Console& screen = console();
-  if (run.mode == CommandMode::Spanish) {
+  if (mode == CommandMode::Spanish) {
     writeLanguageFile("SPANISH");
     run.language = Language::Spanish;
     screen.printLine("KARTUVO ahora esta en Espa\xA4ol");
     return;
   }
-  if (run.mode == CommandMode::English) {
+  if (mode == CommandMode::English) {
     writeLanguageFile("ENGLISH");
     run.language = Language::English;
     screen.printLine("KARTUVO is now in English mode");

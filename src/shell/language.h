@@ -3,14 +3,15 @@
 // ENGLISH gives English.
 #pragma once
 
-#include "shell/run_state.h"
+#include "command_mode.h"
+#include "run_state.h"
 
 namespace kartuvo {
 
 inline constexpr const char* kLanguagePath = "system/lang.dat";
 
 // -SPANISH and -ENGLISH write the file and confirm; every other mode reads it.
-void settleLanguage(RunState& run);
+void settleLanguage(RunState& run, CommandMode mode);
 void showHelpScreen(const RunState& run);
 
 }  // namespace kartuvo

@@ -1,14 +1,16 @@
-#include "database/database_listing.h"
-#include "database/database_sort.h"
-#include "inbox/inbox.h"
-#include "names/name_editor.h"
-#include "posix/terminal.h"
-#include "shell/catalogue_lock.h"
-#include "shell/closing_summary.h"
-#include "shell/console.h"
-#include "shell/failure.h"
-#include "shell/language.h"
-#include "shell/run_state.h"
+#include "database_listing.h"
+#include "database_sort.h"
+#include "inbox.h"
+#include "name_editor.h"
+#include "terminal.h"
+#include "catalogue_lock.h"
+#include "closing_summary.h"
+#include "console.h"
+#include "failure.h"
+#include "language.h"
+#include "command_mode.h"
+#include "run.h"
+#include "run_state.h"
 
 namespace kartuvo {
 
@@ -19,29 +21,28 @@ constexpr Site kSiteOutOfMemory{0x0101, 0x0001};
 int runProgram(const std::string& commandTail) {
   // First of all: a standard stream the run was started without gets
   // /dev/null, before any file can be opened under its number.
-  if (!posix::openMissingStandardStreams()) return 1;
-  posix::ignoreFileSizeLimitSignal();
+  if (!platform::openMissingStandardStreams()) return 1;
+  platform::ignoreFileSizeLimitSignal();
   reportFailedAllocations(kSiteOutOfMemory);
   // A closed pipe on standard output must not kill the run halfway through
   // a file; the console just stops writing.
-  posix::ignoreBrokenPipe();
+  platform::ignoreBrokenPipe();
   RunState run;
-  fillForbiddenCharacterTable(run.forbidden);
 
   Console& screen = console();
   screen.setTextMode();
   screen.setScreenColours(kNormalColour, 0, 0);
   screen.clearScreen();
 
-  run.mode = parseCommandMode(commandTail);
-  lockCatalogue(run.mode);
-  settleLanguage(run);
+  const CommandMode mode = parseCommandMode(commandTail);
+  lockCatalogue(mode);
+  settleLanguage(run, mode);
 
   // Known images that -RENAME could not move: the run did not do all it was
   // asked, and a script must learn it from the exit status.
   unsigned imagesNotMoved = 0;
   InboxScan scan;
-  switch (run.mode) {
+  switch (mode) {
     case CommandMode::Spanish:
     case CommandMode::English:
       break;
@@ -60,7 +61,7 @@ int runProgram(const std::string& commandTail) {
     case CommandMode::Add:
     case CommandMode::Rename: {
       if (!scanInbox(run, scan)) break;
-      if (run.mode == CommandMode::Add) runAddRoms(run, scan);
+      if (mode == CommandMode::Add) runAddRoms(run, scan);
       else imagesNotMoved = runRenameRoms(run, scan);
       break;
     }
@@ -73,12 +74,12 @@ int runProgram(const std::string& commandTail) {
   // no file was left halfway; standard error says what was lost.
   if (screen.broken) {
     std::string lines = diagnosticLines({kStandardOutput, systemErrorText(screen.brokenError)});
-    posix::writeStandardError(lines.data(), lines.size());
+    platform::writeStandardError(lines.data(), lines.size());
   }
   // An inbox/ that could not be read showed no image; the run is no success.
   if (scan.unreadableInbox != 0) {
     std::string lines = diagnosticLines(errnoCause(scan.unreadableInbox, "inbox"));
-    posix::writeStandardError(lines.data(), lines.size());
+    platform::writeStandardError(lines.data(), lines.size());
   }
   return screen.broken || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
 }

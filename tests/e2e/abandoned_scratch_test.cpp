@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "posix/files.h"
+#include "files.h"
 #include "support/e2e.h"
 
 namespace kartuvo::testing {
@@ -32,7 +32,7 @@ TEST(AbandonedReplacements, OnlyThoseOfEndedRunsGo) {
   here.dir.write("list.txt." + dead + ".x.kartuvo-new", "not a counter");
   here.dir.makeFolder("game.rom." + dead + ".2.kartuvo-new");
   here.dir.write("list.txt", "the user's file\r\n");
-  EXPECT_EQ(posix::removeAbandonedReplacements("."), 1u);
+  EXPECT_EQ(platform::removeAbandonedReplacements("."), 1u);
   auto files = here.dir.snapshot();
   EXPECT_EQ(files.count("list.txt." + dead + ".3.kartuvo-new"), 0u);
   EXPECT_EQ(files.size(), 6u);

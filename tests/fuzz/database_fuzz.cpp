@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "database/rom_database.h"
+#include "rom_database.h"
 #include "fuzz_support.h"
 
 using namespace kartuvo;

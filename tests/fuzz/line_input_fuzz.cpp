@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "shell/line_editor.h"
-#include "shell/line_input.h"
+#include "line_editor.h"
+#include "line_input.h"
 
 using namespace kartuvo;
 

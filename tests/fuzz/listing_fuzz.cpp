@@ -18,35 +18,35 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "inbox/inbox.h"
-#include "posix/native_commands.h"
-#include "posix/short_names.h"
-#include "shell/run_state.h"
+#include "inbox.h"
+#include "native_commands.h"
+#include "short_names.h"
+#include "run_state.h"
 
 using namespace kartuvo;
 
 namespace {
 
 void checkShortNames(const std::vector<std::string>& bases) {
-  std::vector<std::string> shortNames = posix::makeShortNames(bases);
+  std::vector<std::string> shortNames = platform::makeShortNames(bases);
   FUZZ_CHECK(shortNames.size() == bases.size());
   std::set<std::string> seen;
   std::set<std::string> ownTaken;
   for (std::size_t i = 0; i < bases.size(); ++i) {
     const std::string& name = shortNames[i];
-    FUZZ_CHECK(!name.empty() && name.size() <= posix::kShortNameLength);
-    for (char c : name) FUZZ_CHECK(posix::isShortNameCharacter(static_cast<unsigned char>(c)));
+    FUZZ_CHECK(!name.empty() && name.size() <= platform::kShortNameLength);
+    for (char c : name) FUZZ_CHECK(platform::isShortNameCharacter(static_cast<unsigned char>(c)));
     FUZZ_CHECK(seen.insert(name).second);
-    if (posix::isOwnShortName(bases[i])) {
-      std::string own = posix::upperCasedAscii(bases[i]);
+    if (platform::isOwnShortName(bases[i])) {
+      std::string own = upperCaseAscii(bases[i]);
       if (ownTaken.insert(own).second) FUZZ_CHECK(name == own);
     }
-    if (name.find('~') != std::string::npos && name != posix::upperCasedAscii(bases[i])) {
+    if (name.find('~') != std::string::npos && name != upperCaseAscii(bases[i])) {
       // An alias: a prefix of the base name's alias prefix, "~", a number.
       std::size_t tilde = name.rfind('~');
       FUZZ_CHECK(tilde + 1 < name.size());
       FUZZ_CHECK(name.find_first_not_of("0123456789", tilde + 1) == std::string::npos);
-      FUZZ_CHECK(posix::aliasPrefix(bases[i]).compare(0, tilde, name, 0, tilde) == 0);
+      FUZZ_CHECK(platform::aliasPrefix(bases[i]).compare(0, tilde, name, 0, tilde) == 0);
     }
   }
 }
@@ -68,7 +68,7 @@ void emptyInbox() {
 
 bool isRomName(const std::string& name) {
   if (name.size() <= 4 || name[0] == '.') return false;
-  std::string ending = posix::upperCasedAscii(name.substr(name.size() - 4));
+  std::string ending = upperCaseAscii(name.substr(name.size() - 4));
   return ending == ".ROM";
 }
 
@@ -119,14 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> listedBases;
   for (const std::string& name : listed) listedBases.push_back(name.substr(0, name.size() - 4));
-  std::vector<std::string> expectedShort = posix::makeShortNames(listedBases);
+  std::vector<std::string> expectedShort = platform::makeShortNames(listedBases);
 
-  std::vector<posix::RomFile> files;
-  FUZZ_CHECK(posix::listRomFiles("inbox", files) == 0);
+  std::vector<platform::RomFile> files;
+  FUZZ_CHECK(platform::listRomFiles("inbox", files) == 0);
   FUZZ_CHECK(files.size() == listed.size());
   for (std::size_t i = 0; i < files.size(); ++i) FUZZ_CHECK(files[i].shortName == expectedShort[i]);
   // Every line of the listing ends with CR LF and holds no other control byte.
-  std::string text = posix::formatRomListing("inbox", files, true);
+  std::string text = platform::formatRomListing("inbox", files, true);
   std::size_t lines = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -141,9 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(lines == files.size() + 4);
 
   RunState run;
-  run.mode = CommandMode::Add;
   run.language = Language::English;
-  fillForbiddenCharacterTable(run.forbidden);
   InboxScan scan;
   bool found = scanInbox(run, scan);
   FUZZ_CHECK(found == !listed.empty());

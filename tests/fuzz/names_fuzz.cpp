@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "names/name_rules.h"
+#include "name_rules.h"
 
 using namespace kartuvo;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "shell/text_file.h"
+#include "text_file.h"
 
 using namespace kartuvo;
 

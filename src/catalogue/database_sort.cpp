@@ -1,0 +1,252 @@
+#include "database_sort.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "exchange_order.h"
+#include "rom_database.h"
+#include "sort_progress.h"
+#include "name_rules.h"
+#include "files.h"
+#include "console.h"
+#include "failure.h"
+
+// The records are put in order in memory, in the order the exchange sort
+// (for i: for j = i..count: if key(i) > key(j) swap) would leave them, and
+// system/msx.dat is never written: the sorted file is built as the working
+// copy system/msx.da0, flushed, read back and checked to hold exactly the
+// records the database held, and only then renamed over system/msx.dat in
+// one step. Anything that fails before the rename leaves the database as it
+// was. Bytes after the last whole record stay at the end of the file.
+
+namespace kartuvo {
+
+namespace {
+
+constexpr std::uint16_t kSegment = 0x0203;
+constexpr Site kSiteOpenDatabase{kSegment, 0x0001};
+constexpr Site kSiteDatabaseReadOnly{kSegment, 0x0002};
+constexpr Site kSiteDatabaseLength{kSegment, 0x0003};
+constexpr Site kSiteReadDatabase{kSegment, 0x0004};
+constexpr Site kSiteCloseDatabase{kSegment, 0x0005};
+constexpr Site kSiteRemoveLeftover{kSegment, 0x0006};
+constexpr Site kSiteCreateCopy{kSegment, 0x0007};
+constexpr Site kSiteWriteRecords{kSegment, 0x0008};
+constexpr Site kSiteWriteTail{kSegment, 0x0009};
+constexpr Site kSiteSyncCopy{kSegment, 0x000A};
+constexpr Site kSiteCopyLength{kSegment, 0x000B};
+constexpr Site kSiteReadCopy{kSegment, 0x000C};
+constexpr Site kSiteCopyDiffers{kSegment, 0x000D};
+constexpr Site kSiteDatabaseMode{kSegment, 0x000E};
+constexpr Site kSiteCopyMode{kSegment, 0x000F};
+constexpr Site kSiteCloseCopy{kSegment, 0x0010};
+constexpr Site kSiteReplaceDatabase{kSegment, 0x0011};
+constexpr Site kSiteCopySizeDiffers{kSegment, 0x0012};
+constexpr Site kSiteCopyReplaced{kSegment, 0x0013};
+
+constexpr MessagePair kTitle{"Ordenando la base de datos ... ", "Shorting database ... "};
+constexpr MessagePair kProgressLabel{"Completado:", "Done:"};
+
+// Records written to the working copy per step, between progress updates.
+constexpr std::uint32_t kRecordsPerWrite = 4096;
+
+// The whole database file as it stands, in one read. Its full 64-bit length:
+// a length cut to 32 bits would leave the end of a huge file out of the copy.
+std::vector<unsigned char> readDatabase(const RomDatabase& db) {
+  std::uint64_t size = 0;
+  if (int error = platform::fileLength(db.file, size)) failRunErrno(error, db.path, kSiteDatabaseLength);
+  std::vector<unsigned char> bytes(size);
+  std::size_t got = 0;
+  if (int error = platform::readAt(db.file, 0, bytes.data(), bytes.size(), got))
+    failRunErrno(error, db.path, kSiteReadDatabase);
+  bytes.resize(got);
+  return bytes;
+}
+
+std::vector<std::string> recordKeys(const std::vector<unsigned char>& file, std::uint32_t count) {
+  std::vector<std::string> keys;
+  keys.reserve(count);
+  NameField name;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    std::memcpy(name.data(), file.data() + std::size_t{k} * kRecordSize + kSignatureSize, kNameSize);
+    keys.push_back(trimNameField(name));
+  }
+  return keys;
+}
+
+void writeSortedRecords(const platform::FileHandle& copy, const std::vector<unsigned char>& file,
+                        const std::vector<std::uint32_t>& order, std::uint32_t first, std::uint32_t last) {
+  std::vector<unsigned char> bytes(std::size_t{last - first + 1} * kRecordSize);
+  for (std::uint32_t n = first; n <= last; ++n)
+    std::memcpy(bytes.data() + std::size_t{n - first} * kRecordSize,
+                file.data() + std::size_t{order[n - 1]} * kRecordSize, kRecordSize);
+  if (int error = platform::writeAt(copy, std::uint64_t{first - 1} * kRecordSize, bytes.data(), bytes.size()))
+    failRunErrno(error, copy.path, kSiteWriteRecords);
+}
+
+// True when `copy` is the database file with its records in `order`: every
+// record of the database used exactly once, every byte where it belongs, the
+// bytes after the last record unchanged.
+bool holdsSortedRecords(const std::vector<unsigned char>& copy, const std::vector<unsigned char>& file,
+                        const std::vector<std::uint32_t>& order) {
+  if (copy.size() != file.size()) return false;
+  std::vector<bool> used(order.size(), false);
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    if (order[n] >= order.size() || used[order[n]]) return false;
+    used[order[n]] = true;
+    if (std::memcmp(copy.data() + n * kRecordSize, file.data() + std::size_t{order[n]} * kRecordSize,
+                    kRecordSize) != 0)
+      return false;
+  }
+  std::size_t tail = order.size() * kRecordSize;
+  return std::equal(copy.begin() + static_cast<std::ptrdiff_t>(tail), copy.end(),
+                    file.begin() + static_cast<std::ptrdiff_t>(tail));
+}
+
+void checkWorkingCopy(const platform::FileHandle& copy, const std::vector<unsigned char>& file,
+                      const std::vector<std::uint32_t>& order) {
+  std::uint64_t size = 0;
+  if (int error = platform::fileLength(copy, size)) failRunErrno(error, copy.path, kSiteCopyLength);
+  if (size != file.size())
+    failRun(ErrorNumber::DeviceIoError, kSiteCopySizeDiffers,
+            fileCause(copy.path, "the sorted copy is not as long as the catalogue"));
+  std::vector<unsigned char> back(file.size());
+  std::size_t got = 0;
+  if (int error = platform::readAt(copy, 0, back.data(), back.size(), got))
+    failRunErrno(error, copy.path, kSiteReadCopy);
+  back.resize(got);
+  if (!holdsSortedRecords(back, file, order))
+    failRun(ErrorNumber::DeviceIoError, kSiteCopyDiffers,
+            fileCause(copy.path, "the sorted copy does not hold the catalogue's records"));
+}
+
+// The working copy while it is being made: a run cut short removes it, so
+// that no half-written copy is left beside the database.
+struct WorkingCopy {
+  platform::FileHandle handle;
+  bool registered = false;
+  ~WorkingCopy() { forget(); }
+  void forget() {
+    if (registered) unregisterOpenFile(this);
+    registered = false;
+  }
+};
+
+void discardWorkingCopy(void* opaque) {
+  WorkingCopy& copy = *static_cast<WorkingCopy*>(opaque);
+  copy.registered = false;
+  platform::closeFile(copy.handle);
+  platform::removeFile(copy.handle.path);
+}
+
+}  // namespace
+
+void runDatabaseSort(const RunState& run) {
+  Console& screen = console();
+  screen.clearScreen();
+  screen.moveCursor(1, 1);
+  screen.printText(pick(run, kTitle));
+  screen.flush();
+
+  // A database that cannot be written is not replaced either: stop before
+  // anything is made.
+  RomDatabase db;
+  open(db, kDatabasePath, kSiteOpenDatabase);
+  if (db.access != platform::Access::ReadWrite) failRunRefused(db, kSiteDatabaseReadOnly);
+  const std::vector<unsigned char> file = readDatabase(db);
+  close(db, kSiteCloseDatabase);
+  const auto count = static_cast<std::uint32_t>(file.size() / kRecordSize);
+
+  const std::vector<std::uint32_t> order = exchangeSortOrder(recordKeys(file, count));
+  bool moves = false;
+  for (std::uint32_t n = 0; n < count && !moves; ++n) moves = order[n] != n;
+
+  // A working copy left by an interrupted sort is the program's own scratch
+  // file; the database is whole beside it.
+  if (int error = platform::removeFile(kWorkingCopyPath); error != 0 && error != ENOENT)
+    failRunErrno(error, kWorkingCopyPath, kSiteRemoveLeftover);
+
+  // The copy is renamed over the file the database is, so it is made in
+  // that file's folder: a database that is a symbolic link into another
+  // file system gets its copy there (a name of this run's own beside it),
+  // since a rename cannot cross file systems.
+  const std::string target = platform::followLinks(kDatabasePath);
+  std::string copyPath = kWorkingCopyPath;
+  if (target != platform::resolvePath(kDatabasePath)) {
+    copyPath = platform::copyNameOfThisRun(target, ".da0");
+    // Copies that killed sorts left there: nothing else ever removes them.
+    platform::removeAbandonedCopies(target, ".da0");
+  }
+
+  // An order that moves nothing writes nothing. The copy is a new file,
+  // never one that was there (a link planted under its name included).
+  WorkingCopy working;
+  platform::FileHandle& copy = working.handle;
+  if (moves) {
+    platform::OpenRequest request;
+    request.access = platform::Access::ReadWrite;
+    request.create = true;
+    request.exclusive = true;
+    int error = platform::openFile(copyPath, request, copy);
+    if (error == EEXIST && copyPath != kWorkingCopyPath) {
+      // Left by a killed run of an earlier process of this number: no live
+      // process has it, so no other run is writing that file.
+      platform::removeFile(copyPath);
+      error = platform::openFile(copyPath, request, copy);
+    }
+    if (error) failRunErrno(error, copyPath, kSiteCreateCopy);
+    registerOpenFile(&working, discardWorkingCopy);
+    working.registered = true;
+  }
+
+  SortProgress progress;
+  progress.label = pick(run, kProgressLabel);
+  progress.count = count;
+  for (std::uint32_t first = 1; first <= count;) {
+    std::uint32_t last = count - first < kRecordsPerWrite ? count : first + kRecordsPerWrite - 1;
+    progress.showPasses(first, last);
+    if (moves) writeSortedRecords(copy, file, order, first, last);
+    first = last + 1;
+  }
+  progress.finish();
+
+  if (moves) {
+    std::size_t tail = std::size_t{count} * kRecordSize;
+    if (tail < file.size()) {
+      if (int error = platform::writeAt(copy, tail, file.data() + tail, file.size() - tail))
+        failRunErrno(error, copy.path, kSiteWriteTail);
+    }
+    if (int error = platform::syncFile(copy)) failRunErrno(error, copy.path, kSiteSyncCopy);
+    checkWorkingCopy(copy, file, order);
+    // The replaced database keeps its owner, as far as this process may
+    // set it (a sort run by root leaves the catalogue its owner's), and its
+    // permissions.
+    platform::giveOwner(copy, platform::ownerOf(kDatabasePath));
+    unsigned mode = 0;
+    if (int error = platform::permissionBits(kDatabasePath, mode))
+      failRunErrno(error, kDatabasePath, kSiteDatabaseMode);
+    if (int error = platform::setPermissionBits(copy, mode))
+      failRunErrno(error, copyPath, kSiteCopyMode);
+    // Only the very file written and checked here goes into place, never
+    // whatever else may have been put under its name meanwhile.
+    bool same = false;
+    if (int error = platform::stillNamesFile(copy, copyPath, same))
+      failRunErrno(error, copyPath, kSiteCopyReplaced);
+    if (!same) {
+      working.forget();  // what is there now is not ours to remove
+      failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced,
+              fileCause(copyPath, "the sorted copy was replaced by another file"));
+    }
+    if (int error = platform::closeFile(copy)) failRunErrno(error, copyPath, kSiteCloseCopy);
+  }
+  screen.endLine();
+
+  if (moves) {
+    if (int error = platform::renamePath(copyPath, target))
+      failRunErrno(error, kDatabasePath, kSiteReplaceDatabase);
+    working.forget();
+  }
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,249 @@
+#include "command_interpreter.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "files.h"
+#include "ascii.h"
+#include "native_commands.h"
+#include "cp437.h"
+#include "failure.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr std::uint16_t kSegment = 0x0108;
+constexpr Site kSiteTooLong{kSegment, 0x0001};
+constexpr Site kSiteBadWords{kSegment, 0x0002};
+constexpr Site kSiteUnknownCommand{kSegment, 0x0003};
+constexpr Site kSiteBadCopy{kSegment, 0x0004};
+constexpr Site kSiteBadDir{kSegment, 0x0005};
+constexpr Site kSiteBadAttrib{kSegment, 0x0006};
+constexpr Site kSiteBadMove{kSegment, 0x0007};
+
+constexpr std::size_t kLongestCommandLine = 124;
+constexpr const char* kInboxPattern = "inbox\\*.rom";
+constexpr const char* kInboxFolder = "inbox";
+
+struct Word {
+  std::string text;
+  bool quoted = false;
+  bool redirection = false;  // the ">" that sends the listing to a file
+};
+
+// The short base names of the last listing, upper-case, to the real names
+// of the files in the folder it listed.
+struct ShortNameTable {
+  std::string folder;  // as found on disk (inbox, or INBOX from a FAT copy)
+  std::unordered_map<std::string, std::string> realNames;
+};
+
+ShortNameTable& shortNameTable() {
+  static ShortNameTable table;
+  return table;
+}
+
+// Words are separated by blanks. A word in double quotes runs to the next
+// quote and is taken literally; an unquoted word may hold none of the signs
+// that an interpreter would read as a redirection, a pipe, a command
+// separator or a quote, so nothing is ever guessed. A ">" that starts a word
+// is the redirection of the listing. False for a line that breaks these rules.
+bool splitWords(const std::string& line, std::vector<Word>& words) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    Word word;
+    if (line[i] == '>') {
+      word.text = ">";
+      word.redirection = true;
+      ++i;
+    } else if (line[i] == '"') {
+      std::size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) return false;
+      word.text = line.substr(i + 1, close - i - 1);
+      word.quoted = true;
+      i = close + 1;
+      if (i < line.size() && line[i] != ' ') return false;
+    } else {
+      while (i < line.size() && line[i] != ' ') {
+        char ch = line[i];
+        if (ch == '"' || ch == '<' || ch == '>' || ch == '|' || ch == '&') return false;
+        word.text += ch;
+        ++i;
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return true;
+}
+
+bool isKeyword(const Word& word, std::string_view keyword) {
+  return !word.quoted && !word.redirection && equalIgnoringCase(word.text, keyword);
+}
+
+bool isPath(const Word& word) { return !word.redirection && !word.text.empty(); }
+
+// A file name of the command line as a POSIX name: the bytes a POSIX name
+// cannot hold or that would change the path (NUL, "/", control bytes) become
+// "_", and the code page 437 bytes become UTF-8.
+std::string hostFileName(std::string_view name) {
+  std::string cleaned(name);
+  for (char& ch : cleaned) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == '/') ch = '_';
+  }
+  return cp437ToUtf8(cleaned);
+}
+
+// A path of the command line, "\" between its parts, as a POSIX path. False
+// when a part is empty (a leading, doubled or trailing "\").
+bool hostPath(std::string_view path, std::string& out) {
+  out.clear();
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t slash = path.find('\\', start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty()) return false;
+    if (!out.empty()) out += '/';
+    out += hostFileName(part);
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+// The target of a move: a folder, "\", then the new file name, which is one
+// literal name whatever it holds, so the file always lands in that folder.
+bool hostMoveTarget(std::string_view path, std::string& out) {
+  std::size_t slash = path.find('\\');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::string fileName = hostFileName(name);
+  if (fileName.empty() || fileName == "." || fileName == "..") fileName = "_";
+  if (slash == std::string_view::npos) {
+    out = fileName;
+    return true;
+  }
+  if (!hostPath(path.substr(0, slash), out)) return false;
+  out += "/" + fileName;
+  return true;
+}
+
+// The source of a move: an image of the listing is found through the table
+// of short names; any other path as it is written.
+bool hostMoveSource(std::string_view path, std::string& out) {
+  std::size_t slash = path.rfind('\\');
+  if (slash != std::string_view::npos && equalIgnoringCase(path.substr(0, slash), kInboxFolder)) {
+    std::string_view name = path.substr(slash + 1);
+    if (name.size() > 4 && equalIgnoringCase(name.substr(name.size() - 4), ".rom")) {
+      const ShortNameTable& table = shortNameTable();
+      auto found = table.realNames.find(upperCaseAscii(name.substr(0, name.size() - 4)));
+      if (found != table.realNames.end()) {
+        out = table.folder + "/" + found->second;
+        return true;
+      }
+    }
+  }
+  return hostPath(path, out);
+}
+
+// A command line the interpreter does not carry out: a fault of the
+// program itself, never of the user's files.
+[[noreturn]] void failCommand(const std::string& commandLine, Site site, const char* detail) {
+  failRun(ErrorNumber::IllegalFunctionCall, site, {"command line \"" + cp437ToUtf8(commandLine) + "\"", detail});
+}
+
+CommandOutcome outcomeOf(int error) {
+  if (error == 0) return {};
+  return {CommandResult::SystemError, error};
+}
+
+CommandOutcome runCopy(const std::string& line, const std::vector<Word>& words) {
+  std::string from, to;
+  if (words.size() != 3 || !isPath(words[1]) || !isPath(words[2]) || !hostPath(words[1].text, from) ||
+      !hostPath(words[2].text, to))
+    failCommand(line, kSiteBadCopy, "copy takes a file and the name of its copy");
+  return outcomeOf(platform::copyFileReplacing(from, to));
+}
+
+CommandOutcome runDir(const std::string& line, const std::vector<Word>& words) {
+  std::string listingPath;
+  if (words.size() != 4 || words[1].redirection || !equalIgnoringCase(words[1].text, kInboxPattern) ||
+      !words[2].redirection || !isPath(words[3]) || !hostPath(words[3].text, listingPath))
+    failCommand(line, kSiteBadDir, "dir takes inbox\\*.rom, > and the listing file");
+  std::vector<platform::RomFile> files;
+  int listError = platform::listRomFiles(kInboxFolder, files);
+  ShortNameTable& table = shortNameTable();
+  table.folder = platform::resolvePath(kInboxFolder);
+  table.realNames.clear();
+  for (const platform::RomFile& file : files) table.realNames.emplace(file.shortName, file.name);
+  // A folder that cannot be listed still gets its listing, one without file
+  // lines, so the scan that reads it back finds no image. A listing that
+  // cannot be written leaves none: the previous run's listing is gone first,
+  // so the scan stops at "File not found" instead of taking it for today's.
+  std::string listing = platform::formatRomListing(kInboxFolder, files, listError == 0);
+  int writeError = platform::writeScratchFile(listingPath, listing);
+  return outcomeOf(writeError != 0 ? writeError : listError);
+}
+
+CommandOutcome runAttrib(const std::string& line, const std::vector<Word>& words) {
+  bool switchesRight = words.size() == 4 && ((isKeyword(words[1], "-h") && isKeyword(words[2], "-r")) ||
+                                             (isKeyword(words[1], "-r") && isKeyword(words[2], "-h")));
+  if (!switchesRight || words[3].redirection || !equalIgnoringCase(words[3].text, kInboxPattern))
+    failCommand(line, kSiteBadAttrib, "attrib takes -h -r inbox\\*.rom");
+  return outcomeOf(platform::restoreOwnerWrite(kInboxFolder));
+}
+
+CommandOutcome runMove(const std::string& line, const std::vector<Word>& words) {
+  std::string from, to;
+  if (words.size() != 4 || !isKeyword(words[1], "/y") || !isPath(words[2]) || !isPath(words[3]) ||
+      !hostMoveSource(words[2].text, from) || !hostMoveTarget(words[3].text, to))
+    failCommand(line, kSiteBadMove, "MOVE takes /Y, a file and its new name");
+  int error = platform::moveWithoutReplacing(from, to);
+  if (error == EEXIST) return {CommandResult::DifferentTargetExists, 0};
+  return outcomeOf(error);
+}
+
+}  // namespace
+
+CommandOutcome runCommandLine(const std::string& commandLine) {
+  if (commandLine.size() > kLongestCommandLine)
+    failCommand(commandLine, kSiteTooLong, "longer than 124 bytes");
+  std::vector<Word> words;
+  if (!splitWords(commandLine, words))
+    failCommand(commandLine, kSiteBadWords, "a quote, <, >, | or & out of its place");
+  constexpr const char* kUnknown = "not one of the commands copy, dir, attrib and MOVE";
+  if (words.empty()) failCommand(commandLine, kSiteUnknownCommand, kUnknown);
+  const Word& command = words[0];
+  if (isKeyword(command, "copy")) return runCopy(commandLine, words);
+  if (isKeyword(command, "dir")) return runDir(commandLine, words);
+  if (isKeyword(command, "attrib")) return runAttrib(commandLine, words);
+  if (isKeyword(command, "move")) return runMove(commandLine, words);
+  failCommand(commandLine, kSiteUnknownCommand, kUnknown);
+}
+
+std::string inboxFileForShortName(const std::string& shortBaseName) {
+  const ShortNameTable& table = shortNameTable();
+  auto found = table.realNames.find(upperCaseAscii(shortBaseName));
+  if (found != table.realNames.end()) return table.folder + "/" + found->second;
+  return platform::resolvePath(std::string(kInboxFolder) + "/" + hostFileName(shortBaseName + ".rom"));
+}
+
+ImageName imageDisplayName(const std::string& shortBaseName) {
+  const ShortNameTable& table = shortNameTable();
+  std::string shortName = upperCaseAscii(shortBaseName);
+  auto found = table.realNames.find(shortName);
+  if (found != table.realNames.end()) {
+    // Every listed name ends in ".rom", in any letter case.
+    std::string realBase = found->second.substr(0, found->second.size() - 4);
+    if (upperCaseAscii(realBase) != shortName) return {realBase, true};
+  }
+  return {shortBaseName, false};
+}
+
+}  // namespace kartuvo

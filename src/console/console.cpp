@@ -1,0 +1,259 @@
+#include "console.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "terminal.h"
+#include "cp437.h"
+#include "failure.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSiteMoveCursor{0x0102, 0x0001};
+constexpr std::size_t kFlushThreshold = 1 << 16;
+constexpr std::int64_t kTerminalFlushMs = 50;
+
+// DOS colour numbers to ANSI: the two palettes list red and blue the other way.
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string colourSequence(int foreground) {
+  if (foreground == kNormalColour) return "\x1b[0m";
+  int base = foreground >= 8 ? 90 : 30;
+  return "\x1b[" + std::to_string(base + kAnsiOrder[foreground & 7]) + "m";
+}
+
+}  // namespace
+
+Console& console() {
+  static Console instance = [] {
+    Console c;
+    c.terminal = platform::standardOutputIsTerminal();
+    c.utf8 = c.terminal && platform::localeIsUtf8();
+    c.colours = c.terminal && !platform::coloursDisabled();
+    c.watched = c.terminal;
+    c.echo = !c.terminal && platform::standardInputIsTerminal();
+    c.echoUtf8 = c.echo && platform::localeIsUtf8();
+    return c;
+  }();
+  return instance;
+}
+
+void Console::setTextMode() {}
+
+void Console::setScreenColours(int foreground, int /*background*/, int /*border*/) {
+  colour = -1;
+  setColour(foreground);
+}
+
+void Console::setColour(int foreground) {
+  if (foreground == colour) return;
+  colour = foreground;
+  if (terminal && colours) pending += colourSequence(foreground);
+}
+
+void Console::clearScreen() {
+  if (!terminal) return;
+  pending += "\x1b[H\x1b[2J";
+  row = 1;
+  column = 1;
+  shownRow = {};
+}
+
+void Console::moveCursor(int toRow, int toColumn) {
+  if (toRow < 1 || toRow > kScreenRows || toColumn < 1 || toColumn > kScreenColumns)
+    failRun(ErrorNumber::IllegalFunctionCall, kSiteMoveCursor,
+            {"screen", "row " + std::to_string(toRow) + ", column " + std::to_string(toColumn) +
+                           " is outside the 80 x 25 screen"});
+  if (!terminal) return;
+  pending += "\x1b[" + std::to_string(toRow) + ";" + std::to_string(toColumn) + "H";
+  row = toRow;
+  column = toColumn;
+  shownRow = {};
+  shownRow.indent = shownRow.cells = toColumn - 1;
+}
+
+void Console::emit(std::string_view text) {
+  if (text.empty()) return;
+  if (terminal) {
+    std::string shown = cp437ForTerminal(text, utf8);
+    pending += shown;
+    noteShown(shown, static_cast<int>(text.size()));
+    // The cursor waits after column 80; the next character starts a new row.
+    int used = column - 1;
+    if (used == kScreenColumns) {
+      used = 0;
+      if (row < kScreenRows - 1) ++row;
+    }
+    used += static_cast<int>(text.size());
+    while (used > kScreenColumns) {
+      used -= kScreenColumns;
+      if (row < kScreenRows - 1) ++row;
+    }
+    column = used + 1;
+  } else {
+    pending.append(text.data(), text.size());
+    column += static_cast<int>(text.size());
+    if (echo) noteShown(cp437ForTerminal(text, echoUtf8), static_cast<int>(text.size()));
+  }
+  settle(false);
+}
+
+// A person watching a terminal sees each line when it ends, and the
+// progress within a line at least every few hundredths of a second; a
+// redirected output is written in large blocks.
+void Console::settle(bool lineEnded) {
+  if (watched) {
+    if (lineEnded || platform::monotonicMilliseconds() - lastFlushMs >= kTerminalFlushMs) flush();
+  } else if (pending.size() >= kFlushThreshold) {
+    flush();
+  }
+}
+
+void Console::printText(std::string_view text) {
+  int room = kScreenColumns + 1 - column;
+  if (static_cast<int>(text.size()) > room && column != 1) endLine();
+  emit(text);
+}
+
+void Console::printFileSystemText(std::string_view text) {
+  if (!terminal && echoUtf8) {
+    // The output gets the name in code page 437 under the fit rule; the
+    // UTF-8 terminal the user types at shows it as its characters.
+    std::string bytes = utf8ToCp437(text);
+    int room = kScreenColumns + 1 - column;
+    if (static_cast<int>(bytes.size()) > room && column != 1) endLine();
+    if (bytes.empty()) return;
+    pending += bytes;
+    column += static_cast<int>(bytes.size());
+    TerminalText shown = utf8ForTerminal(text);
+    noteShown(shown.bytes, shown.columns);
+    settle(false);
+    return;
+  }
+  if (!terminal || !utf8) {
+    printText(utf8ToCp437(text));
+    return;
+  }
+  TerminalText shown = utf8ForTerminal(text);
+  int room = kScreenColumns + 1 - column;
+  if (shown.columns > room && column != 1) endLine();
+  if (shown.bytes.empty()) return;
+  pending += shown.bytes;
+  noteShown(shown.bytes, shown.columns);
+  for (char width : shown.widths) stepOver(width);
+  settle(false);
+}
+
+void Console::stepOver(int width) {
+  int used = column - 1;
+  if (used + width > kScreenColumns) {
+    used = 0;
+    if (row < kScreenRows - 1) ++row;
+  }
+  column = used + width + 1;
+}
+
+void Console::printNumber(double number) { printText(formatNumber(number)); }
+
+void Console::endLine() {
+  pending += "\r\n";
+  if (echo) {
+    shownLines.push_back(std::move(shownRow.text));
+    if (shownLines.size() > kEchoedLines) shownLines.pop_front();
+  }
+  shownRow = {};
+  column = 1;
+  if (row < kScreenRows - 1) ++row;
+  settle(true);
+}
+
+void Console::printLine(std::string_view text) {
+  printText(text);
+  endLine();
+}
+
+void Console::bell() {
+  if (terminal) pending += '\a';
+  else if (platform::standardInputIsTerminal()) writeControl("\a");
+}
+
+void Console::writeControl(std::string_view sequence) {
+  if (terminal) pending.append(sequence.data(), sequence.size());
+  else platform::writeControllingTerminal(sequence.data(), sequence.size());
+}
+
+void Console::flush() {
+  if (watched) lastFlushMs = platform::monotonicMilliseconds();
+  if (pending.empty()) return;
+  if (!broken) {
+    if (int error = platform::writeStandardOutput(pending.data(), pending.size())) {
+      broken = true;
+      brokenError = error;
+    }
+  }
+  pending.clear();
+}
+
+void Console::noteShown(std::string_view shown, int cells) {
+  shownRow.text.append(shown.data(), shown.size());
+  shownRow.cells += cells;
+}
+
+void Console::forgetShownLines() {
+  shownLines.clear();
+  shownRow = {};
+}
+
+std::string formatNumber(double number) {
+  std::string sign = number < 0 ? "-" : " ";
+  double magnitude = std::fabs(number);
+  if (magnitude == std::floor(magnitude) && magnitude < 1e7) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+    return sign + digits + " ";
+  }
+  // Seven significant digits, rounded half up on the decimal digits.
+  char wide[40];
+  std::snprintf(wide, sizeof wide, "%.16e", magnitude);
+  std::string mantissa;
+  for (const char* p = wide; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') mantissa += *p;
+  int exponent = std::atoi(std::strchr(wide, 'e') + 1);
+  bool roundUp = mantissa.size() > 7 && mantissa[7] >= '5';
+  mantissa.resize(7);
+  if (roundUp) {
+    int i = 6;
+    while (i >= 0 && mantissa[i] == '9') mantissa[i--] = '0';
+    if (i >= 0) {
+      ++mantissa[i];
+    } else {
+      mantissa.insert(mantissa.begin(), '1');
+      mantissa.pop_back();
+      ++exponent;
+    }
+  }
+  while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+  std::string body;
+  int digitsAfterPoint = static_cast<int>(mantissa.size()) - 1 - exponent;
+  if (exponent >= 7 || digitsAfterPoint > 7) {
+    body = mantissa.substr(0, 1);
+    if (mantissa.size() > 1) body += "." + mantissa.substr(1);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    body += tail;
+  } else if (exponent < 0) {
+    body = "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+  } else if (static_cast<int>(mantissa.size()) <= exponent + 1) {
+    body = mantissa + std::string(static_cast<std::size_t>(exponent + 1) - mantissa.size(), '0');
+  } else {
+    body = mantissa.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+           mantissa.substr(static_cast<std::size_t>(exponent) + 1);
+  }
+  return sign + body + " ";
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,151 @@
+#include "line_input.h"
+
+#include <cerrno>
+#include <string>
+
+#include "terminal.h"
+#include "console.h"
+#include "failure.h"
+#include "line_editor.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr Site kSitePipedInput{0x0105, 0x0001};
+constexpr Site kSitePipedInputError{0x0105, 0x0002};
+
+bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// Standard input that is not a terminal: read in blocks, handed out a line
+// at a time. CR, CR LF and LF each end a line, and so does the end of the
+// input after the last bytes of a line.
+struct PipedInput {
+  std::string buffer;
+  std::size_t next = 0;
+  bool ended = false;
+  bool skipLineFeed = false;  // the line before ended with CR
+  int readError = 0;          // the errno of a failed read, 0 at a plain end
+
+  // The next byte, or -1 at the end of the input (or after a read error).
+  int take() {
+    if (next == buffer.size()) {
+      if (ended) return -1;
+      // A block at a time: nothing else reads standard input, so what is
+      // read ahead waits here for the next prompt.
+      buffer.resize(4096);
+      next = 0;
+      long got = platform::readStandardInput(buffer.data(), buffer.size());
+      if (got <= 0) {
+        if (got < 0) readError = errno;
+        buffer.clear();
+        ended = true;
+        return -1;
+      }
+      buffer.resize(static_cast<std::size_t>(got));
+    }
+    return static_cast<unsigned char>(buffer[next++]);
+  }
+};
+
+PipedInput& pipedInput() {
+  static PipedInput input;
+  return input;
+}
+
+std::string readPipedLine() {
+  PipedInput& input = pipedInput();
+  std::string line;
+  for (;;) {
+    int byte = input.take();
+    if (byte < 0) {
+      if (input.readError != 0)
+        failRun(errorNumberForErrno(input.readError, ""), kSitePipedInputError,
+                {kStandardInput, systemErrorText(input.readError)});
+      // A last line without its line end is still a line; only an input
+      // that ends before any byte of a line has no answer to give.
+      if (!line.empty()) return line;
+      failRun(ErrorNumber::InputPastEndOfFile, kSitePipedInput, {kStandardInput, kEndBeforeAnswer});
+    }
+    if (input.skipLineFeed) {
+      input.skipLineFeed = false;
+      if (byte == '\n') continue;
+    }
+    if (byte == '\r') {
+      input.skipLineFeed = true;
+      return line;
+    }
+    if (byte == '\n') return line;
+    if (line.size() < kMaxInputLine) line += static_cast<char>(byte);
+  }
+}
+
+// A piped answer as a terminal shows it: the bytes are the user's, so a
+// control byte in them must not act on the terminal; a tab shows as the
+// blanks up to the next multiple of 8, others as ^ and a letter.
+std::string shownOnScreen(const std::string& line) {
+  std::string shown;
+  for (char c : line) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte == '\t') shown.append(8 - shown.size() % 8, ' ');
+    else if (byte < 0x20) shown += {'^', static_cast<char>(byte + 0x40)};
+    else if (byte == 0x7F) shown += "^?";
+    else shown += c;
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::optional<std::string> lineValue(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && isLeadingSpace(line[i])) ++i;
+  std::string value;
+  if (i < line.size() && line[i] == '"') {
+    std::size_t close = line.find('"', i + 1);
+    if (close == std::string::npos) {
+      value = line.substr(i + 1);
+      i = line.size();
+    } else {
+      value = line.substr(i + 1, close - i - 1);
+      i = close + 1;
+    }
+  } else {
+    std::size_t comma = line.find(',', i);
+    std::size_t end = comma == std::string::npos ? line.size() : comma;
+    value = line.substr(i, end - i);
+    std::size_t last = value.find_last_not_of(' ');
+    value.erase(last == std::string::npos ? 0 : last + 1);
+    i = end;
+  }
+  while (i < line.size() && isLeadingSpace(line[i])) ++i;
+  if (i < line.size()) return std::nullopt;
+  return value;
+}
+
+std::string promptLine(const std::string& prompt, bool questionMark) {
+  Console& screen = console();
+  for (;;) {
+    // The prompt goes from the cursor on; the fit rule does not move it.
+    std::string shownPrompt = questionMark ? prompt + "? " : prompt;
+    screen.emit(shownPrompt);
+    std::string line;
+    if (platform::standardInputIsTerminal()) {
+      line = editLineAtTerminal(screen);
+    } else {
+      screen.flush();
+      line = readPipedLine();
+      // Piped answers are shown on a terminal as if typed; a redirected
+      // output gets only the prompt and the line end.
+      if (screen.terminal) screen.emit(shownOnScreen(line));
+    }
+    screen.endLine();
+    // What is printed from here on is shown before the next prompt.
+    screen.forgetShownLines();
+    if (std::optional<std::string> value = lineValue(line)) return *value;
+    screen.endLine();
+    screen.printLine("Redo from start");
+  }
+}
+
+}  // namespace kartuvo

@@ -1,0 +1,210 @@
+// The file layer: every file-system call of the program goes through here, so
+// the rest of the program never touches the operating system, and a test can
+// make a chosen operation fail the way a full disk or a broken drive would.
+//
+// Functions return 0 on success or the errno of the failure; they never print
+// and never end the run. Paths are relative to the current directory and are
+// first tried exactly as written; when that name is missing, an entry of the
+// same folder that matches it ignoring ASCII case is used instead (a tree
+// copied from a FAT disk holds SYSTEM/MSX.DAT).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kartuvo::platform {
+
+// An open file descriptor that is closed when it goes out of scope.
+struct FileHandle {
+  int fd = -1;
+  std::string path;  // as resolved on disk, for fault rules and messages
+  FileHandle() = default;
+  explicit FileHandle(int f) : fd(f) {}
+  FileHandle(FileHandle&& other) noexcept : fd(other.fd), path(std::move(other.path)) {
+    other.fd = -1;
+  }
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+  bool isOpen() const { return fd >= 0; }
+};
+
+enum class Access { ReadOnly, WriteOnly, ReadWrite };
+
+struct OpenRequest {
+  Access access = Access::ReadOnly;
+  bool create = false;     // create the file when it is missing
+  bool truncate = false;   // empty an existing file
+  bool exclusive = false;  // fail when the file exists already, a symbolic link included
+  bool append = false;     // every write goes to the end of the file (appendBytes)
+};
+
+int openFile(const std::string& path, const OpenRequest& request, FileHandle& out);
+// Closes now and reports the error of close(2), which may be a delayed write error.
+int closeFile(FileHandle& file);
+
+// Reads up to `size` bytes at byte offset `offset`; `got` is what the file held.
+int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
+           std::size_t& got);
+// Writes all `size` bytes at `offset`; a short write is reported as ENOSPC.
+int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size);
+// Writes all `size` bytes at the end of a file opened with `append`, in one
+// write where the system allows it.
+int appendBytes(const FileHandle& file, const void* buffer, std::size_t size);
+int fileLength(const FileHandle& file, std::uint64_t& length);
+int truncateFile(const FileHandle& file, std::uint64_t length);
+int syncFile(const FileHandle& file);
+// Flushes the file's data (and the length that reaches it) to the disk, not
+// its times: fdatasync(2). The fault plan treats it as a Sync.
+int syncFileData(const FileHandle& file);
+
+enum class PathKind { Missing, File, Folder, Other };
+// Follows symbolic links. A missing path is no error: kind is Missing.
+int pathKind(const std::string& path, PathKind& kind);
+// Identity of an existing file (device and inode), for "already open" checks.
+int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
+// Sets `same` when `path` (not followed if it is a link) is still the file
+// open in `file`, so that a file is renamed only while its name holds it.
+int stillNamesFile(const FileHandle& file, const std::string& path, bool& same);
+int permissionBits(const std::string& path, unsigned& mode);
+
+// The user and group that own a file.
+struct FileOwner {
+  std::uint32_t user = 0;
+  std::uint32_t group = 0;
+  bool known = false;  // false: there was no such file
+};
+// The owner of an existing file (following links); `known` false otherwise.
+FileOwner ownerOf(const std::string& path);
+// Gives the new file `file` the owner and group of the one it takes the
+// place of, as far as the process may: root gives it both; another process
+// cannot give files away (EPERM) but keeps the group when it is one of its
+// own. Whatever the system refuses is left as it is: the file stays the
+// caller's, which is no failure.
+void giveOwner(const FileHandle& file, const FileOwner& owner);
+int setPermissionBits(const std::string& path, unsigned mode);
+// The same for a file the run has open (its own new files): the very file,
+// whatever its name leads to by now.
+int setPermissionBits(const FileHandle& file, unsigned mode);
+
+int renamePath(const std::string& from, const std::string& to);
+// Like renamePath, but never over an existing entry: EEXIST when `to` is
+// taken. The new name is used exactly as written, only its folder is looked
+// up ignoring case. Where the file system has no such rename, a hard link
+// claims the name first; the fault plan treats it as a Rename.
+int renameWithoutReplacing(const std::string& from, const std::string& to);
+int removeFile(const std::string& path);
+
+// The text of the symbolic link `path` (not followed); EINVAL when it is
+// no link.
+int readLinkText(const std::string& path, std::string& text);
+// Makes a new symbolic link `path` holding `text`, never over an existing
+// entry (EEXIST), with the user and group given where the process may set
+// them. The fault plan treats it as a Rename onto `path`.
+int makeLink(const std::string& text, const std::string& path, const FileOwner& owner);
+// The folder that holds `path`, as an absolute path with no symbolic link
+// in it; empty when it cannot be found.
+std::string physicalFolderOf(const std::string& path);
+
+struct FolderEntry {
+  std::string name;
+  PathKind kind = PathKind::Other;  // after following symbolic links
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;        // seconds since the epoch
+};
+// The entries of a folder, "." and ".." left out, in no particular order.
+int listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+
+// The name that `path` stands for on disk: the path itself when it exists,
+// otherwise each missing component replaced by its unique case-insensitive
+// match where there is one. The result may name a missing file.
+std::string resolvePath(const std::string& path);
+
+// The file that replacing `path` must replace: resolvePath of it, and when
+// that is a symbolic link, the file the link leads to, so that rewriting a
+// linked file updates what it links to and keeps the link.
+std::string followLinks(const std::string& path);
+
+// A file that is replaced whole gets its new contents in a file beside it,
+// which is renamed over it only when complete, so the old contents stay
+// whole until then. The new file's name is the target's name + "." + the
+// process id + "." + a counter + ".kartuvo-new", one that no other run
+// uses; it is always created afresh (never an existing file, never through
+// a symbolic link), another counter being tried while the name is taken.
+// Opens the replacement of `target` for writing; `out.path` is its name.
+int openReplacement(const std::string& target, FileHandle& out);
+// Gives the replacement the target's owner and permission bits, flushes it to the
+// disk, closes it and renames it over `target`; on a failure it is removed
+// and the target stays as it was.
+int placeReplacement(FileHandle& file, const std::string& target);
+// Closes and removes a replacement that is not to be placed.
+void discardReplacement(FileHandle& file);
+// Removes the replacements that runs which have ended left unfinished in
+// `folder` (a kill gives a run no time to remove its own): the regular files
+// named as openReplacement names them whose process id is no running
+// process. For a run that holds the catalogue's lock, so that no other run
+// is writing there. Returns how many it removed; a folder that cannot be
+// read, or a file that cannot be removed, is left as it is.
+unsigned removeAbandonedReplacements(const std::string& folder);
+// "<target>.<pid><suffix>": a file beside `target` that only this run
+// names (the sort's copy beside a linked database).
+std::string copyNameOfThisRun(const std::string& target, const std::string& suffix);
+// Removes, beside the file `target`, the copies "<its name>.<pid><suffix>"
+// of processes that no longer run (a sort killed while writing its copy
+// beside a linked database). Best effort, like the one above.
+void removeAbandonedCopies(const std::string& target, const std::string& suffix);
+
+// An exclusive lock (flock) on the file `path`, created when missing and
+// never through a symbolic link, held for as long as `out` stays open.
+// EWOULDBLOCK when another process holds it; EISDIR when something other
+// than a regular file has the name. A file that the run holding the lock
+// removed meanwhile is not taken for the lock: the name is opened afresh.
+// A lock file that exists but may not be written is locked read-only; when
+// the file is missing and may not be created, the creation's refusal is
+// returned.
+int lockFile(const std::string& path, FileHandle& out);
+// Removes the lock file while the lock is still held, then lets the lock go,
+// so that no run ever holds a lock on a file no longer under its name.
+void removeLockFile(FileHandle& lock);
+
+// The operating system's own text for an errno; for ENXIO, which openFile
+// gives for a FIFO, device or socket, a text that says so.
+std::string errorText(int error);
+
+// ---- Fault plan, for tests -------------------------------------------------
+
+enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod,
+                    Chown, Lock, Any /* in a rule: every kind of operation */ };
+
+struct FaultRule {
+  FileOp op = FileOp::Open;
+  std::string pathPart;   // fail only operations whose path contains this; empty: any
+  Access access = Access::ReadOnly;
+  bool anyAccess = true;  // for Open: only openings with `access` when false
+  int nth = 0;            // fail the nth matching operation (1-based); 0: every one
+  int error = 0;          // the errno to report, or kKillRun or kPauseRun
+};
+// In a rule: the run is ended by SIGKILL at that operation, before it is done.
+inline constexpr int kKillRun = -1;
+// In a rule: the pause action (setPauseAction) is called at that operation,
+// which is then done as usual.
+inline constexpr int kPauseRun = -2;
+
+// Replaces the plan. With no rules every operation goes to the system.
+void setFaultPlan(std::vector<FaultRule> rules);
+// Parses "op[:access][@pathpart][#nth]=ERRNAME" rules separated by ",", for
+// example "write@msx.dat#2=ENOSPC", "open:rw@msx.dat=EACCES" or "any#7=EIO"
+// (the 7th operation of any kind). "=KILL" stops the process with SIGKILL at
+// that operation, before it is done, as a kill at that very moment would;
+// "=PAUSE" holds it there in the pause action. False on a malformed text.
+bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
+// Every operation the plan is asked about from now on adds one to *counter
+// (nullptr: none is counted), so a test can learn how many a run makes.
+void countOperations(std::uint64_t* counter);
+void setPauseAction(void (*action)());
+
+}  // namespace kartuvo::platform

@@ -1,0 +1,34 @@
+# The layers hold: a probe compiled against one layer's library includes a
+# header of a layer that is not below it, and must fail to build for want of
+# that header; the same probe with a header of a layer below must build, so a
+# failure is the include's and not the probe's. Probes are built only by their
+# tests (tests/layering_test.sh).
+set(KARTUVO_LAYER_PROBES
+  # layer      header it may not see      header it may see
+  "platform    console.h                  files.h"
+  "posix       console.h                  short_names.h"
+  "console     name_rules.h               terminal.h"
+  "names       console.h                  ascii.h"
+  "database    inbox.h                    name_rules.h"
+  "inbox       database_sort.h            rom_database.h"
+  "catalogue   name_editor.h              rom_catalogue.h"
+  "editor      inbox.h                    line_input.h")
+foreach(probe IN LISTS KARTUVO_LAYER_PROBES)
+  string(REGEX REPLACE " +" ";" probe "${probe}")
+  list(GET probe 0 layer)
+  list(GET probe 1 forbidden)
+  list(GET probe 2 allowed)
+  foreach(kind forbidden allowed)
+    set(source ${CMAKE_BINARY_DIR}/layer_probes/${layer}_${kind}.cpp)
+    file(WRITE ${source} "#include \"${${kind}}\"\n")
+    add_library(layer_probe_${layer}_${kind} OBJECT EXCLUDE_FROM_ALL ${source})
+    target_link_libraries(layer_probe_${layer}_${kind} PRIVATE kartuvo_${layer})
+  endforeach()
+  add_test(NAME layering.${layer}
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/layering_test.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
+                   layer_probe_${layer} ${forbidden})
+  # The probes share the build folder's make files: one build at a time.
+  set_tests_properties(layering.${layer} PROPERTIES RESOURCE_LOCK layer_probes)
+endforeach()
+add_test(NAME layering.includes_name_no_folder
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/layering_test.sh --flat-includes ${CMAKE_SOURCE_DIR}/src)
