@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "files.h"
@@ -34,18 +33,6 @@ struct Word {
   bool quoted = false;
   bool redirection = false;  // the ">" that sends the listing to a file
 };
-
-// The short base names of the last listing, upper-case, to the real names
-// of the files in the folder it listed.
-struct ShortNameTable {
-  std::string folder;  // as found on disk (inbox, or INBOX from a FAT copy)
-  std::unordered_map<std::string, std::string> realNames;
-};
-
-ShortNameTable& shortNameTable() {
-  static ShortNameTable table;
-  return table;
-}
 
 // Words are separated by blanks. A word in double quotes runs to the next
 // quote and is taken literally; an unquoted word may hold none of the signs
@@ -136,12 +123,11 @@ bool hostMoveTarget(std::string_view path, std::string& out) {
 
 // The source of a move: an image of the listing is found through the table
 // of short names; any other path as it is written.
-bool hostMoveSource(std::string_view path, std::string& out) {
+bool hostMoveSource(const ShortNameTable& table, std::string_view path, std::string& out) {
   std::size_t slash = path.rfind('\\');
   if (slash != std::string_view::npos && equalIgnoringCase(path.substr(0, slash), kInboxFolder)) {
     std::string_view name = path.substr(slash + 1);
     if (name.size() > 4 && equalIgnoringCase(name.substr(name.size() - 4), ".rom")) {
-      const ShortNameTable& table = shortNameTable();
       auto found = table.realNames.find(upperCaseAscii(name.substr(0, name.size() - 4)));
       if (found != table.realNames.end()) {
         out = table.folder + "/" + found->second;
@@ -163,22 +149,22 @@ CommandOutcome outcomeOf(int error) {
   return {CommandResult::SystemError, error};
 }
 
-CommandOutcome runCopy(const std::string& line, const std::vector<Word>& words) {
+// Each command is carried out by one function, whether it came as a line or
+// parsed; `line` is what a report of a bad path shows.
+
+CommandOutcome carryOut(const CopyCommand& command, const std::string& line) {
   std::string from, to;
-  if (words.size() != 3 || !isPath(words[1]) || !isPath(words[2]) || !hostPath(words[1].text, from) ||
-      !hostPath(words[2].text, to))
+  if (!hostPath(command.from, from) || !hostPath(command.to, to))
     failCommand(line, kSiteBadCopy, "copy takes a file and the name of its copy");
   return outcomeOf(platform::copyFileReplacing(from, to));
 }
 
-CommandOutcome runDir(const std::string& line, const std::vector<Word>& words) {
+CommandOutcome carryOut(const ListingCommand& command, ShortNameTable& table, const std::string& line) {
   std::string listingPath;
-  if (words.size() != 4 || words[1].redirection || !equalIgnoringCase(words[1].text, kInboxPattern) ||
-      !words[2].redirection || !isPath(words[3]) || !hostPath(words[3].text, listingPath))
+  if (!hostPath(command.listingFile, listingPath))
     failCommand(line, kSiteBadDir, "dir takes inbox\\*.rom, > and the listing file");
   std::vector<platform::RomFile> files;
   int listError = platform::listRomFiles(kInboxFolder, files);
-  ShortNameTable& table = shortNameTable();
   table.folder = platform::resolvePath(kInboxFolder);
   table.realNames.clear();
   for (const platform::RomFile& file : files) table.realNames.emplace(file.shortName, file.name);
@@ -191,27 +177,50 @@ CommandOutcome runDir(const std::string& line, const std::vector<Word>& words) {
   return outcomeOf(writeError != 0 ? writeError : listError);
 }
 
-CommandOutcome runAttrib(const std::string& line, const std::vector<Word>& words) {
-  bool switchesRight = words.size() == 4 && ((isKeyword(words[1], "-h") && isKeyword(words[2], "-r")) ||
-                                             (isKeyword(words[1], "-r") && isKeyword(words[2], "-h")));
-  if (!switchesRight || words[3].redirection || !equalIgnoringCase(words[3].text, kInboxPattern))
-    failCommand(line, kSiteBadAttrib, "attrib takes -h -r inbox\\*.rom");
-  return outcomeOf(platform::restoreOwnerWrite(kInboxFolder));
-}
+CommandOutcome carryOut(const AttribCommand&) { return outcomeOf(platform::restoreOwnerWrite(kInboxFolder)); }
 
-CommandOutcome runMove(const std::string& line, const std::vector<Word>& words) {
+CommandOutcome carryOut(const MoveCommand& command, const ShortNameTable& table, const std::string& line) {
   std::string from, to;
-  if (words.size() != 4 || !isKeyword(words[1], "/y") || !isPath(words[2]) || !isPath(words[3]) ||
-      !hostMoveSource(words[2].text, from) || !hostMoveTarget(words[3].text, to))
+  if (!hostMoveSource(table, command.from, from) || !hostMoveTarget(command.to, to))
     failCommand(line, kSiteBadMove, "MOVE takes /Y, a file and its new name");
   int error = platform::moveWithoutReplacing(from, to);
   if (error == EEXIST) return {CommandResult::DifferentTargetExists, 0};
   return outcomeOf(error);
 }
 
+// The line a parsed command would be written as, for its report.
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+InterpreterCommand parseCopy(const std::string& line, const std::vector<Word>& words) {
+  if (words.size() != 3 || !isPath(words[1]) || !isPath(words[2]))
+    failCommand(line, kSiteBadCopy, "copy takes a file and the name of its copy");
+  return CopyCommand{words[1].text, words[2].text};
+}
+
+InterpreterCommand parseDir(const std::string& line, const std::vector<Word>& words) {
+  if (words.size() != 4 || words[1].redirection || !equalIgnoringCase(words[1].text, kInboxPattern) ||
+      !words[2].redirection || !isPath(words[3]))
+    failCommand(line, kSiteBadDir, "dir takes inbox\\*.rom, > and the listing file");
+  return ListingCommand{words[3].text};
+}
+
+InterpreterCommand parseAttrib(const std::string& line, const std::vector<Word>& words) {
+  bool switchesRight = words.size() == 4 && ((isKeyword(words[1], "-h") && isKeyword(words[2], "-r")) ||
+                                             (isKeyword(words[1], "-r") && isKeyword(words[2], "-h")));
+  if (!switchesRight || words[3].redirection || !equalIgnoringCase(words[3].text, kInboxPattern))
+    failCommand(line, kSiteBadAttrib, "attrib takes -h -r inbox\\*.rom");
+  return AttribCommand{};
+}
+
+InterpreterCommand parseMove(const std::string& line, const std::vector<Word>& words) {
+  if (words.size() != 4 || !isKeyword(words[1], "/y") || !isPath(words[2]) || !isPath(words[3]))
+    failCommand(line, kSiteBadMove, "MOVE takes /Y, a file and its new name");
+  return MoveCommand{words[2].text, words[3].text};
+}
+
 }  // namespace
 
-CommandOutcome runCommandLine(const std::string& commandLine) {
+InterpreterCommand parseCommandLine(const std::string& commandLine) {
   if (commandLine.size() > kLongestCommandLine)
     failCommand(commandLine, kSiteTooLong, "longer than 124 bytes");
   std::vector<Word> words;
@@ -220,22 +229,44 @@ CommandOutcome runCommandLine(const std::string& commandLine) {
   constexpr const char* kUnknown = "not one of the commands copy, dir, attrib and MOVE";
   if (words.empty()) failCommand(commandLine, kSiteUnknownCommand, kUnknown);
   const Word& command = words[0];
-  if (isKeyword(command, "copy")) return runCopy(commandLine, words);
-  if (isKeyword(command, "dir")) return runDir(commandLine, words);
-  if (isKeyword(command, "attrib")) return runAttrib(commandLine, words);
-  if (isKeyword(command, "move")) return runMove(commandLine, words);
+  if (isKeyword(command, "copy")) return parseCopy(commandLine, words);
+  if (isKeyword(command, "dir")) return parseDir(commandLine, words);
+  if (isKeyword(command, "attrib")) return parseAttrib(commandLine, words);
+  if (isKeyword(command, "move")) return parseMove(commandLine, words);
   failCommand(commandLine, kSiteUnknownCommand, kUnknown);
 }
 
-std::string inboxFileForShortName(const std::string& shortBaseName) {
-  const ShortNameTable& table = shortNameTable();
+CommandOutcome runCommand(const CopyCommand& command) {
+  return carryOut(command, "copy " + quoted(command.from) + " " + quoted(command.to));
+}
+
+CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames) {
+  std::string line = std::string("dir ") + kInboxPattern + " >" + quoted(command.listingFile);
+  return carryOut(command, shortNames, line);
+}
+
+CommandOutcome runCommand(const AttribCommand& command) { return carryOut(command); }
+
+CommandOutcome runCommand(const MoveCommand& command, const ShortNameTable& shortNames) {
+  return carryOut(command, shortNames, "MOVE /Y " + quoted(command.from) + " " + quoted(command.to));
+}
+
+CommandOutcome runCommandLine(const std::string& commandLine, ShortNameTable& shortNames) {
+  InterpreterCommand command = parseCommandLine(commandLine);
+  if (const auto* copy = std::get_if<CopyCommand>(&command)) return carryOut(*copy, commandLine);
+  if (const auto* listing = std::get_if<ListingCommand>(&command))
+    return carryOut(*listing, shortNames, commandLine);
+  if (const auto* move = std::get_if<MoveCommand>(&command)) return carryOut(*move, shortNames, commandLine);
+  return carryOut(std::get<AttribCommand>(command));
+}
+
+std::string inboxFileForShortName(const ShortNameTable& table, const std::string& shortBaseName) {
   auto found = table.realNames.find(upperCaseAscii(shortBaseName));
   if (found != table.realNames.end()) return table.folder + "/" + found->second;
   return platform::resolvePath(std::string(kInboxFolder) + "/" + hostFileName(shortBaseName + ".rom"));
 }
 
-ImageName imageDisplayName(const std::string& shortBaseName) {
-  const ShortNameTable& table = shortNameTable();
+ImageName imageDisplayName(const ShortNameTable& table, const std::string& shortBaseName) {
   std::string shortName = upperCaseAscii(shortBaseName);
   auto found = table.realNames.find(shortName);
   if (found != table.realNames.end()) {

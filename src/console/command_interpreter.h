@@ -12,12 +12,19 @@
 // literal file name: blanks, > | & ; $ and the rest are part of it. Outside
 // quotes, < > | & and a quote are refused, except the ">" of the listing.
 //
-// The listing also fills the run's table from the short base names it shows
+// The listing also gives the table from the short base names it shows
 // (GAMENA~1) to the real file names of inbox/, through which the images are
-// opened and moved afterwards.
+// opened and moved afterwards. The table belongs to whoever ran the listing
+// (the INBOX scan) and is handed to every use of it; nothing here keeps it.
+//
+// A caller may hand a command over already parsed (MoveCommand and the
+// rest) instead of a line; a line is parsed into the same structs and
+// carried out by the same functions.
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <variant>
 
 namespace kartuvo {
 
@@ -32,15 +39,52 @@ struct CommandOutcome {
   int error = 0;  // errno for SystemError
 };
 
-// Carries out one command line and returns how it went. Callers that never
-// look at the outcome may ignore it. A line longer than 124 bytes, or one that
-// is none of the five, ends the run with "Illegal function call".
-CommandOutcome runCommandLine(const std::string& commandLine);
+// The short base names of a listing, upper-case, to the real names of the
+// files in the folder it listed.
+struct ShortNameTable {
+  std::string folder;  // as found on disk (inbox, or INBOX from a FAT copy)
+  std::unordered_map<std::string, std::string> realNames;
+};
+
+// The commands, parsed. Paths are written as in a command line: "\" between
+// their parts, code page 437 bytes, and each one literal file name (as
+// between double quotes).
+struct CopyCommand {  // copy <from> <to>
+  std::string from, to;
+};
+struct ListingCommand {  // dir inbox\*.rom ><listingFile>
+  std::string listingFile;
+};
+struct AttribCommand {};  // attrib -h -r inbox\*.rom
+struct MoveCommand {      // MOVE /Y "<from>" "<to>"
+  std::string from, to;
+};
+using InterpreterCommand = std::variant<CopyCommand, ListingCommand, AttribCommand, MoveCommand>;
+
+// Parses one command line. A line longer than 124 bytes, or one that is
+// none of the five, ends the run with "Illegal function call".
+InterpreterCommand parseCommandLine(const std::string& commandLine);
+
+// Carry out one command and say how it went. Callers that never look at
+// the outcome may ignore it. A path with an empty part (a leading, doubled
+// or trailing "\") ends the run with "Illegal function call".
+CommandOutcome runCommand(const CopyCommand& command);
+// Lists inbox/ into the listing file and fills `shortNames` from it (a
+// folder that cannot be listed leaves it empty).
+CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames);
+CommandOutcome runCommand(const AttribCommand& command);
+// A source in inbox\ named by a short name of `shortNames` is its real
+// file; any other path is taken as it is written.
+CommandOutcome runCommand(const MoveCommand& command, const ShortNameTable& shortNames);
+
+// Parses one command line and carries it out, the listing's short names
+// going to `shortNames` and a move's coming from it.
+CommandOutcome runCommandLine(const std::string& commandLine, ShortNameTable& shortNames);
 
 // The real file in inbox/ of a short base name from the listing (GAMENA~1),
 // as a path to open: "inbox/Game Name Long.rom". A name the listing did not
 // give is taken as inbox/ + name + ".rom", matched ignoring ASCII case.
-std::string inboxFileForShortName(const std::string& shortBaseName);
+std::string inboxFileForShortName(const ShortNameTable& shortNames, const std::string& shortBaseName);
 
 // How a message names the image of a short base name from the listing. An
 // alias (GAMENA~1) tells the user nothing and changes from run to run, so
@@ -52,6 +96,6 @@ struct ImageName {
   std::string text;
   bool fileSystemText = false;  // UTF-8 of the file system, not code page 437
 };
-ImageName imageDisplayName(const std::string& shortBaseName);
+ImageName imageDisplayName(const ShortNameTable& shortNames, const std::string& shortBaseName);
 
 }  // namespace kartuvo

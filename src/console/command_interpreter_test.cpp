@@ -21,6 +21,7 @@ using testing::TempDir;
 struct Interpreter : ::testing::Test {
   TempDir dir;
   std::string previous;
+  ShortNameTable shortNames;  // what the listings of a test give its moves
   void SetUp() override {
     char here[4096];
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
@@ -35,8 +36,9 @@ struct Interpreter : ::testing::Test {
   void stamp(const std::string& relative) {
     ASSERT_TRUE(testing::setModified(relative, testing::localMoment(2000, 12, 11, 21, 5))) << relative;
   }
+  CommandOutcome run(const std::string& line) { return runCommandLine(line, shortNames); }
   void listInbox() {
-    CommandOutcome outcome = runCommandLine("dir inbox\\*.rom >system\\temp.txt");
+    CommandOutcome outcome = run("dir inbox\\*.rom >system\\temp.txt");
     ASSERT_EQ(outcome.result, CommandResult::Done) << outcome.error;
   }
 };
@@ -50,7 +52,8 @@ const char* kHeader = " Volume in drive C has no label\r\n Directory of inbox\r\
 // needed (a dying child would leave it behind).
 void runReported(const std::string& line) {
   ::dup2(2, 1);
-  runCommandLine(line);
+  ShortNameTable shortNames;
+  runCommandLine(line, shortNames);
 }
 
 TEST(InterpreterDeathTest, RefusedLinesEndTheRunWithIllegalFunctionCall) {
@@ -100,7 +103,7 @@ TEST_F(Interpreter, ALineOf124BytesIsStillCarriedOut) {
   dir.write("inbox/GAME1.rom", "image");
   std::string line = "MOVE /Y \"inbox\\GAME1.rom\" \"know\\" + std::string(87, 'n') + ".rom\"";
   ASSERT_EQ(line.size(), 124u);
-  EXPECT_EQ(runCommandLine(line).result, CommandResult::Done);
+  EXPECT_EQ(run(line).result, CommandResult::Done);
   EXPECT_EQ(dir.read("know/" + std::string(87, 'n') + ".rom"), "image");
 }
 
@@ -113,7 +116,7 @@ TEST_F(Interpreter, QuotedPathsAreLiteralFileNames) {
   };
   for (const std::string& name : names) {
     dir.write("inbox/GAME1.rom", "image " + name);
-    CommandOutcome outcome = runCommandLine("MOVE /Y \"inbox\\GAME1.rom\" \"know\\" + name + "\"");
+    CommandOutcome outcome = run("MOVE /Y \"inbox\\GAME1.rom\" \"know\\" + name + "\"");
     EXPECT_EQ(outcome.result, CommandResult::Done) << name;
     EXPECT_EQ(dir.read("know/" + name), "image " + name) << name;
   }
@@ -140,7 +143,7 @@ TEST_F(Interpreter, TargetNamesBecomePosixNames) {
   };
   for (const Case& c : cases) {
     dir.write("inbox/GAME1.rom", "image");
-    CommandOutcome outcome = runCommandLine("MOVE /Y \"inbox\\GAME1.rom\" \"know\\" + c.name + "\"");
+    CommandOutcome outcome = run("MOVE /Y \"inbox\\GAME1.rom\" \"know\\" + c.name + "\"");
     EXPECT_EQ(outcome.result, CommandResult::Done) << c.file;
     EXPECT_EQ(dir.read("know/" + c.file), "image") << c.file;
     ::unlink(("know/" + c.file).c_str());
@@ -172,7 +175,7 @@ TEST_F(Interpreter, ListingReplacesTheOldOneAndTakesEveryForm) {
   dir.write("system/temp.txt", std::string(5000, 'x'));
   for (const char* line : {"dir inbox\\*.rom >system\\temp.txt", "DIR INBOX\\*.ROM > system\\temp.txt",
                            "dir \"inbox\\*.rom\" >\"system\\temp.txt\""}) {
-    EXPECT_EQ(runCommandLine(line).result, CommandResult::Done) << line;
+    EXPECT_EQ(run(line).result, CommandResult::Done) << line;
     EXPECT_EQ(dir.read("system/temp.txt"), std::string(kHeader) + "        0 file(s)              0 bytes\r\n")
         << line;
   }
@@ -180,7 +183,7 @@ TEST_F(Interpreter, ListingReplacesTheOldOneAndTakesEveryForm) {
 
 TEST_F(Interpreter, MissingInboxGivesAListingWithoutFileLines) {
   ::rmdir("inbox");
-  CommandOutcome outcome = runCommandLine("dir inbox\\*.rom >system\\temp.txt");
+  CommandOutcome outcome = run("dir inbox\\*.rom >system\\temp.txt");
   EXPECT_EQ(outcome.result, CommandResult::SystemError);
   EXPECT_EQ(outcome.error, ENOENT);
   std::string listing = dir.read("system/temp.txt");
@@ -190,12 +193,12 @@ TEST_F(Interpreter, MissingInboxGivesAListingWithoutFileLines) {
 TEST_F(Interpreter, MissingSystemFolderIsReportedAndNothingIsWritten) {
   dir.write("inbox/GAME1.rom", "image");
   ::rmdir("system");
-  CommandOutcome outcome = runCommandLine("dir inbox\\*.rom >system\\temp.txt");
+  CommandOutcome outcome = run("dir inbox\\*.rom >system\\temp.txt");
   EXPECT_EQ(outcome.result, CommandResult::SystemError);
   EXPECT_EQ(outcome.error, ENOENT);
   EXPECT_FALSE(dir.exists("system"));
   // The listing was still taken: its short names lead to the files.
-  EXPECT_EQ(inboxFileForShortName("GAME1"), "inbox/GAME1.rom");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "GAME1"), "inbox/GAME1.rom");
 }
 
 TEST_F(Interpreter, TreeCopiedFromAFatDisk) {
@@ -210,8 +213,8 @@ TEST_F(Interpreter, TreeCopiedFromAFatDisk) {
   EXPECT_EQ(dir.read("SYSTEM/temp.txt"), std::string(kHeader) +
                                              "GAME1    ROM            9 12-11-00  9:05p GAME1.ROM\r\n"
                                              "        1 file(s)              9 bytes\r\n");
-  EXPECT_EQ(inboxFileForShortName("GAME1"), "INBOX/GAME1.ROM");
-  EXPECT_EQ(runCommandLine("MOVE /Y \"inbox\\GAME1.rom\" \"know\\Fat.rom\"").result, CommandResult::Done);
+  EXPECT_EQ(inboxFileForShortName(shortNames, "GAME1"), "INBOX/GAME1.ROM");
+  EXPECT_EQ(run("MOVE /Y \"inbox\\GAME1.rom\" \"know\\Fat.rom\"").result, CommandResult::Done);
   EXPECT_EQ(dir.read("know/Fat.rom"), "fat image");
 }
 
@@ -223,20 +226,20 @@ TEST_F(Interpreter, ShortNamesOfTheListingOpenAndMoveTheRealFiles) {
   dir.write("inbox/Game Name Long.rom", "long");
   dir.write("inbox/\xC3\xB1" "and\xC3\xBA.rom", "utf8");
   listInbox();
-  EXPECT_EQ(inboxFileForShortName("GAME1"), "inbox/GAME1.rom");
-  EXPECT_EQ(inboxFileForShortName("GAME1~1"), "inbox/game1.rom");
-  EXPECT_EQ(inboxFileForShortName("GAMENA~1"), "inbox/Game Name Long.rom");
-  EXPECT_EQ(inboxFileForShortName("gamena~1"), "inbox/Game Name Long.rom");
-  EXPECT_EQ(inboxFileForShortName("AND~1"), "inbox/\xC3\xB1" "and\xC3\xBA.rom");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "GAME1"), "inbox/GAME1.rom");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "GAME1~1"), "inbox/game1.rom");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "GAMENA~1"), "inbox/Game Name Long.rom");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "gamena~1"), "inbox/Game Name Long.rom");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "AND~1"), "inbox/\xC3\xB1" "and\xC3\xBA.rom");
   // A name the listing did not give is matched to a file ignoring case.
   dir.write("inbox/LATE.ROM", "late");
-  EXPECT_EQ(inboxFileForShortName("late"), "inbox/LATE.ROM");
-  EXPECT_EQ(inboxFileForShortName("never"), "inbox/never.rom");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "late"), "inbox/LATE.ROM");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "never"), "inbox/never.rom");
 
-  EXPECT_EQ(runCommandLine("MOVE /Y \"inbox\\GAME1~1.rom\" \"know\\Lower.rom\"").result, CommandResult::Done);
-  EXPECT_EQ(runCommandLine("MOVE /Y inbox\\GAME1.rom know\\Upper.rom").result, CommandResult::Done);
-  EXPECT_EQ(runCommandLine("MOVE /Y \"inbox\\GAMENA~1.rom\" \"know\\Long.rom\"").result, CommandResult::Done);
-  EXPECT_EQ(runCommandLine("MOVE /Y \"inbox\\AND~1.rom\" \"know\\Utf.rom\"").result, CommandResult::Done);
+  EXPECT_EQ(run("MOVE /Y \"inbox\\GAME1~1.rom\" \"know\\Lower.rom\"").result, CommandResult::Done);
+  EXPECT_EQ(run("MOVE /Y inbox\\GAME1.rom know\\Upper.rom").result, CommandResult::Done);
+  EXPECT_EQ(run("MOVE /Y \"inbox\\GAMENA~1.rom\" \"know\\Long.rom\"").result, CommandResult::Done);
+  EXPECT_EQ(run("MOVE /Y \"inbox\\AND~1.rom\" \"know\\Utf.rom\"").result, CommandResult::Done);
   EXPECT_EQ(dir.read("know/Lower.rom"), "lower");
   EXPECT_EQ(dir.read("know/Upper.rom"), "upper");
   EXPECT_EQ(dir.read("know/Long.rom"), "long");
@@ -251,11 +254,61 @@ TEST_F(Interpreter, ShortNamesOfTheListingOpenAndMoveTheRealFiles) {
 TEST_F(Interpreter, ANewListingReplacesTheTable) {
   dir.write("inbox/Game Name Long.rom", "long");
   listInbox();
-  EXPECT_EQ(inboxFileForShortName("GAMENA~1"), "inbox/Game Name Long.rom");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "GAMENA~1"), "inbox/Game Name Long.rom");
   ::unlink("inbox/Game Name Long.rom");
   dir.write("inbox/Game Name Other.rom", "other");
   listInbox();
-  EXPECT_EQ(inboxFileForShortName("GAMENA~1"), "inbox/Game Name Other.rom");
+  EXPECT_EQ(inboxFileForShortName(shortNames, "GAMENA~1"), "inbox/Game Name Other.rom");
+}
+
+// Each listing fills the table it is given and no other: a move follows the
+// table it is handed, and one that never saw a listing takes the path as it
+// is written.
+TEST_F(Interpreter, EachListingFillsOnlyItsOwnTable) {
+  dir.write("inbox/Game Name Long.rom", "long");
+  ShortNameTable first;
+  ASSERT_EQ(runCommand(ListingCommand{"system\\temp.txt"}, first).result, CommandResult::Done);
+  ::rename("inbox/Game Name Long.rom", "inbox/Game Name Other.rom");
+  ShortNameTable second;
+  ASSERT_EQ(runCommand(ListingCommand{"system\\temp.txt"}, second).result, CommandResult::Done);
+  EXPECT_EQ(inboxFileForShortName(first, "GAMENA~1"), "inbox/Game Name Long.rom");
+  EXPECT_EQ(inboxFileForShortName(second, "GAMENA~1"), "inbox/Game Name Other.rom");
+  EXPECT_EQ(imageDisplayName(second, "GAMENA~1").text, "Game Name Other");
+  EXPECT_EQ(imageDisplayName(ShortNameTable{}, "GAMENA~1").text, "GAMENA~1");
+
+  EXPECT_EQ(runCommand(MoveCommand{"inbox\\GAMENA~1.rom", "know\\Old.rom"}, first).result,
+            CommandResult::SystemError);  // the file it named is gone
+  EXPECT_EQ(runCommand(MoveCommand{"inbox\\GAMENA~1.rom", "know\\New.rom"}, ShortNameTable{}).result,
+            CommandResult::SystemError);  // no listing: a file named GAMENA~1.rom
+  EXPECT_EQ(runCommand(MoveCommand{"inbox\\GAMENA~1.rom", "know\\New.rom"}, second).result,
+            CommandResult::Done);
+  EXPECT_EQ(dir.read("know/New.rom"), "long");
+}
+
+// A parsed move is the line's move: literal paths, no quotes needed, the
+// same names on disk as the quoted line gives.
+TEST_F(Interpreter, AParsedMoveIsTheLinesMove) {
+  dir.write("inbox/Game Name Long.rom", "long");
+  dir.write("inbox/GAME1.rom", "one");
+  listInbox();
+  EXPECT_EQ(runCommand(MoveCommand{"inbox\\GAMENA~1.rom", "know\\A b;\xA4.rom"}, shortNames).result,
+            CommandResult::Done);
+  EXPECT_EQ(run("MOVE /Y \"inbox\\GAME1.rom\" \"know\\A b;\xA4.rom\"").result,
+            CommandResult::DifferentTargetExists);
+  EXPECT_EQ(dir.read("know/A b;\xC3\xB1.rom"), "long");
+  EXPECT_EQ(dir.read("inbox/GAME1.rom"), "one");
+}
+
+TEST(InterpreterDeathTest, AParsedCommandWithAnEmptyPathPartEndsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto moveReported = [](const MoveCommand& move) {
+    ::dup2(2, 1);
+    runCommand(move, ShortNameTable{});
+  };
+  EXPECT_EXIT(moveReported(MoveCommand{"inbox\\\\GAME1.rom", "know\\x.rom"}), ::testing::ExitedWithCode(1),
+              "Illegal function call in module KARTUVO  at address 0108:0007");
+  EXPECT_EXIT(moveReported(MoveCommand{"inbox\\GAME1.rom", "\\x.rom"}), ::testing::ExitedWithCode(1),
+              "Illegal function call in module KARTUVO  at address 0108:0007");
 }
 
 // ---- move outcomes -------------------------------------------------------------------
@@ -263,24 +316,24 @@ TEST_F(Interpreter, ANewListingReplacesTheTable) {
 TEST_F(Interpreter, MoveOutcomes) {
   const std::string move = "MOVE /Y \"inbox\\GAME1.rom\" \"know\\Name.rom\"";
   dir.write("inbox/GAME1.rom", "image");
-  CommandOutcome done = runCommandLine(move);
+  CommandOutcome done = run(move);
   EXPECT_EQ(done.result, CommandResult::Done);
   EXPECT_EQ(dir.read("know/Name.rom"), "image");
 
   dir.write("inbox/GAME1.rom", "image");  // a second copy of the same image
-  EXPECT_EQ(runCommandLine(move).result, CommandResult::Done);
+  EXPECT_EQ(run(move).result, CommandResult::Done);
   EXPECT_FALSE(dir.exists("inbox/GAME1.rom"));
   EXPECT_EQ(dir.read("know/Name.rom"), "image");
 
   dir.write("inbox/GAME1.rom", "other image");
-  CommandOutcome kept = runCommandLine(move);
+  CommandOutcome kept = run(move);
   EXPECT_EQ(kept.result, CommandResult::DifferentTargetExists);
   EXPECT_EQ(dir.read("know/Name.rom"), "image");
   EXPECT_EQ(dir.read("inbox/GAME1.rom"), "other image");
 
   ::unlink("know/Name.rom");
   ::rmdir("know");
-  CommandOutcome missing = runCommandLine(move);
+  CommandOutcome missing = run(move);
   EXPECT_EQ(missing.result, CommandResult::SystemError);
   EXPECT_EQ(missing.error, ENOENT);
   EXPECT_EQ(dir.read("inbox/GAME1.rom"), "other image");
@@ -291,17 +344,17 @@ TEST_F(Interpreter, MoveOutcomes) {
 TEST_F(Interpreter, CopyReplacesTheTarget) {
   dir.write("system/msx.dat", std::string(224, 'r'));
   dir.write("system/msx.da0", "stale");
-  EXPECT_EQ(runCommandLine("copy system\\msx.dat system\\msx.da0").result, CommandResult::Done);
+  EXPECT_EQ(run("copy system\\msx.dat system\\msx.da0").result, CommandResult::Done);
   EXPECT_EQ(dir.read("system/msx.da0"), std::string(224, 'r'));
   dir.write("system/msx.da0", std::string(112, 's'));
-  EXPECT_EQ(runCommandLine("COPY system\\msx.da0 system\\msx.dat").result, CommandResult::Done);
+  EXPECT_EQ(run("COPY system\\msx.da0 system\\msx.dat").result, CommandResult::Done);
   EXPECT_EQ(dir.read("system/msx.dat"), std::string(112, 's'));
-  EXPECT_EQ(runCommandLine("copy \"system\\a b;c.dat\" \"system\\d>e.dat\"").result,
+  EXPECT_EQ(run("copy \"system\\a b;c.dat\" \"system\\d>e.dat\"").result,
             CommandResult::SystemError);
   dir.write("system/a b;c.dat", "odd");
-  EXPECT_EQ(runCommandLine("copy \"system\\a b;c.dat\" \"system\\d>e.dat\"").result, CommandResult::Done);
+  EXPECT_EQ(run("copy \"system\\a b;c.dat\" \"system\\d>e.dat\"").result, CommandResult::Done);
   EXPECT_EQ(dir.read("system/d>e.dat"), "odd");
-  CommandOutcome missing = runCommandLine("copy system\\none.dat system\\msx.dat");
+  CommandOutcome missing = run("copy system\\none.dat system\\msx.dat");
   EXPECT_EQ(missing.result, CommandResult::SystemError);
   EXPECT_EQ(missing.error, ENOENT);
   EXPECT_EQ(dir.read("system/msx.dat"), std::string(112, 's'));
@@ -312,7 +365,7 @@ TEST_F(Interpreter, AttribGivesWritePermissionBack) {
   dir.write("inbox/B.ROM", "b");
   dir.write("inbox/c.txt", "c");
   for (const char* name : {"inbox/a.rom", "inbox/B.ROM", "inbox/c.txt"}) ::chmod(name, 0444);
-  EXPECT_EQ(runCommandLine("attrib -h -r inbox\\*.rom").result, CommandResult::Done);
+  EXPECT_EQ(run("attrib -h -r inbox\\*.rom").result, CommandResult::Done);
   struct stat st;
   ASSERT_EQ(::stat("inbox/a.rom", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
@@ -320,12 +373,12 @@ TEST_F(Interpreter, AttribGivesWritePermissionBack) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   ASSERT_EQ(::stat("inbox/c.txt", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
-  EXPECT_EQ(runCommandLine("ATTRIB -R -H INBOX\\*.ROM").result, CommandResult::Done);
+  EXPECT_EQ(run("ATTRIB -R -H INBOX\\*.ROM").result, CommandResult::Done);
   ::unlink("inbox/a.rom");
   ::unlink("inbox/B.ROM");
   ::unlink("inbox/c.txt");
   ::rmdir("inbox");
-  EXPECT_EQ(runCommandLine("attrib -h -r inbox\\*.rom").result, CommandResult::SystemError);
+  EXPECT_EQ(run("attrib -h -r inbox\\*.rom").result, CommandResult::SystemError);
 }
 
 }  // namespace

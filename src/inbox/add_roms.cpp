@@ -16,13 +16,13 @@ constexpr Site kSiteCloseImageList{0x0304, 0x0004};
 
 // Asks for a name for an image the database does not know, until the answer
 // is a new name, an empty answer or the exit word. True for the exit word.
-bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, const std::string& baseName,
-                      const RomSignature& signature) {
+bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, const ShortNameTable& shortNames,
+                      const std::string& baseName, const RomSignature& signature) {
   Console& screen = console();
   for (;;) {
     screen.printText(pick(run, {"La ROM ", "The ROM "}));
     screen.setColour(kHighlightColour);
-    printImageName(baseName);
+    printImageName(shortNames, baseName);
     screen.setColour(kNormalColour);
     screen.printLine(pick(run, {" no se encuentra en la base de datos", " is not found in database"}));
     screen.printLine(pick(run, {"Dale un nombre o presiona ENTER para seguir",
@@ -49,7 +49,7 @@ bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, const std::s
 
 }  // namespace
 
-void runAddRoms(const RunState& run, const InboxScan&) {
+void runAddRoms(const RunState& run, const InboxScan& scan) {
   Console& screen = console();
   RomCatalogue catalogue;
   loadCatalogue(catalogue);
@@ -59,12 +59,12 @@ void runAddRoms(const RunState& run, const InboxScan&) {
   while (!quit && !atEndOfFile(imageList, kSiteImageListEnd)) {
     std::string baseName = imageBaseName(readTextLine(imageList, kSiteReadImageList));
     RomSignature signature;
-    if (!readRomSignature(baseName, signature)) {
-      reportVanishedImage(run, baseName);
+    if (!readRomSignature(scan.shortNames, baseName, signature)) {
+      reportVanishedImage(run, scan.shortNames, baseName);
       continue;
     }
     if (lookupForAdd(run, catalogue, signature)) continue;
-    quit = nameUnknownImage(run, catalogue, baseName, signature);
+    quit = nameUnknownImage(run, catalogue, scan.shortNames, baseName, signature);
   }
   closeText(imageList, kSiteCloseImageList);
   screen.setColour(kNormalColour);

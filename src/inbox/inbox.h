@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "command_interpreter.h"
 #include "rom_database.h"
 #include "rom_catalogue.h"
 #include "run_state.h"
@@ -22,9 +23,12 @@ using RomSignature = SignatureBytes;
 inline constexpr const char* kListingPath = "system/temp.txt";
 inline constexpr const char* kImageListPath = "system/roms.txt";
 
-// What the scan found: the image list is complete in system/roms.txt.
+// What the scan found: the image list is complete in system/roms.txt, and
+// its short names lead to the real files through `shortNames`, which -ADD
+// and -RENAME are handed.
 struct InboxScan {
   unsigned foundCount = 0;
+  ShortNameTable shortNames;
   // The errno of an inbox/ that is there but could not be read (an I/O
   // error, no permission): its listing shows no image, as a DOS listing
   // would, but the run must not pass for a success. 0 otherwise; a missing
@@ -43,18 +47,19 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan);
 // The base name of an image-list line: its blanks at both ends removed.
 std::string imageBaseName(const std::string& imageListLine);
 
-// Samples the image inbox/<baseName>.rom, which is only read, never created.
-// False when the image is no longer there; bytes the image does not have are
-// zero bytes.
-bool readRomSignature(const std::string& baseName, RomSignature& signature);
+// Samples the image inbox/<baseName>.rom, found through the scan's short
+// names; it is only read, never created. False when the image is no longer
+// there; bytes the image does not have are zero bytes.
+bool readRomSignature(const ShortNameTable& shortNames, const std::string& baseName, RomSignature& signature);
 // Prints how messages name an image (command_interpreter.h): the real base
 // name for an alias, the short name otherwise; `extension` follows it, in
 // the same item of the fit rule.
-void printImageName(const std::string& baseName, const char* extension = "");
+void printImageName(const ShortNameTable& shortNames, const std::string& baseName,
+                    const char* extension = "");
 
 // "The ROM <base> is no longer in INBOX folder", for an image that went away
 // between the scan and its turn.
-void reportVanishedImage(const RunState& run, const std::string& baseName);
+void reportVanishedImage(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName);
 
 // The first record with this signature, as -ADD asks: on a match the stored
 // name is printed in the highlight colour, followed by " found ...".

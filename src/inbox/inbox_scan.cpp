@@ -49,7 +49,7 @@ bool scanInbox(const RunState& run, InboxScan& scan) {
   screen.endLine();
   screen.printLine(pick(run, {"Explorando el directorio INBOX ...", "Scanning INBOX folder ..."}));
 
-  CommandOutcome listed = runCommandLine("dir inbox\\*.rom >system\\temp.txt");
+  CommandOutcome listed = runCommand(ListingCommand{"system\\temp.txt"}, scan.shortNames);
   // A listing that could not be written is gone (never an old one in its
   // place): the scan stops where it would open it, with the report for the
   // missing file, and standard error tells why it could not be written.

@@ -43,12 +43,12 @@ namespace {
 
 // The image file is named as base name + ".rom", the real base name in
 // place of an alias.
-void reportUnknownImage(const RunState& run, const std::string& baseName) {
+void reportUnknownImage(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName) {
   Console& screen = console();
   screen.setColour(kNormalColour);
   screen.printText("ROM ");
   screen.setColour(kHighlightColour);
-  printImageName(baseName, ".rom");
+  printImageName(shortNames, baseName, ".rom");
   screen.setColour(kNormalColour);
   if (run.language == Language::Spanish) {
     screen.printLine(" no reconocida");
@@ -60,12 +60,13 @@ void reportUnknownImage(const RunState& run, const std::string& baseName) {
   screen.printLine("");
 }
 
-void reportFailedMove(const RunState& run, const std::string& baseName, const CommandOutcome& outcome) {
+void reportFailedMove(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName,
+                      const CommandOutcome& outcome) {
   Console& screen = console();
   screen.setColour(kNormalColour);
   screen.printText("ROM ");
   screen.setColour(kHighlightColour);
-  printImageName(baseName, ".rom");
+  printImageName(shortNames, baseName, ".rom");
   screen.setColour(kNormalColour);
   screen.printLine(pick(run, {" no se ha podido mover", " could not be moved"}));
   if (outcome.result == CommandResult::DifferentTargetExists) {
@@ -86,10 +87,10 @@ void printCount(unsigned count, const char* label) {
 
 }  // namespace
 
-unsigned runRenameRoms(const RunState& run, const InboxScan&) {
+unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
   Console& screen = console();
   RenameCounts counts;
-  runCommandLine("attrib -h -r inbox\\*.rom");
+  runCommand(AttribCommand{});
 
   RomCatalogue catalogue;
   loadCatalogue(catalogue);
@@ -103,28 +104,28 @@ unsigned runRenameRoms(const RunState& run, const InboxScan&) {
     std::string baseName = imageBaseName(readTextLine(imageList, kSiteReadImageList));
     std::string imageFileName = baseName + ".rom";
     RomSignature signature;
-    if (!readRomSignature(baseName, signature)) {
-      reportVanishedImage(run, baseName);
+    if (!readRomSignature(scan.shortNames, baseName, signature)) {
+      reportVanishedImage(run, scan.shortNames, baseName);
       continue;
     }
     NameField name;
     if (!lookupForRename(catalogue, signature, name)) {
       ++counts.unknown;
-      reportUnknownImage(run, baseName);
+      reportUnknownImage(run, scan.shortNames, baseName);
       continue;
     }
     std::string storedForm = trimNameField(name);
     // The line is on the disk before the move and taken off again when the
     // move fails: every image in know/ has its line, whenever a run stops.
     std::uint64_t logBefore = writeLogName(log, storedForm);
-    // Both paths in double quotes: each is one literal file name, whatever
-    // the catalogue name holds.
-    CommandOutcome moved = runCommandLine("MOVE /Y \"inbox\\" + imageFileName + "\" \"know\\" +
-                                          targetFileName(storedForm) + "\"");
+    // Each path is one literal file name, whatever the catalogue name holds;
+    // the image's file is the one the scan's short name stands for.
+    MoveCommand move{"inbox\\" + imageFileName, "know\\" + targetFileName(storedForm)};
+    CommandOutcome moved = runCommand(move, scan.shortNames);
     if (moved.result != CommandResult::Done) {
       takeBackLogName(log, logBefore);
       ++counts.notMoved;
-      reportFailedMove(run, baseName, moved);
+      reportFailedMove(run, scan.shortNames, baseName, moved);
       continue;
     }
     ++counts.renamed;

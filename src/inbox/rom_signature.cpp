@@ -19,8 +19,9 @@ constexpr std::uint64_t kSampleOffsets[4] = {255, 1023, 2047, 8191};
 
 }  // namespace
 
-bool readRomSignature(const std::string& baseName, RomSignature& signature) {
-  std::string path = inboxFileForShortName(baseName);
+bool readRomSignature(const ShortNameTable& shortNames, const std::string& baseName,
+                      RomSignature& signature) {
+  std::string path = inboxFileForShortName(shortNames, baseName);
   platform::FileHandle image;
   platform::OpenRequest request;
   request.access = platform::Access::ReadOnly;
