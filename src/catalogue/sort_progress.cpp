@@ -75,12 +75,12 @@ std::string finalProgressRow(std::string_view label, std::uint32_t count, const 
 
 void SortProgress::showPasses(std::uint32_t first, std::uint32_t last) {
   Console& screen = console();
-  if (!screen.terminal) {
+  if (!screen.terminal()) {
     // The line of each pass's last comparison, record i with record count,
     // its parts printed one by one as the line is made.
     const std::string countText = formatNumber(count);
     for (std::uint32_t i = first; i <= last; ++i) {
-      if (screen.broken) return;  // the reader went away; nobody gets the rest
+      if (screen.broken()) return;  // the reader went away; nobody gets the rest
       screen.moveCursor(2, 1);
       screen.printText(label);
       screen.printText(formatNumber(i));
@@ -102,7 +102,7 @@ void SortProgress::showPasses(std::uint32_t first, std::uint32_t last) {
 }
 
 void SortProgress::finish() {
-  if (count == 0 || !console().terminal) return;
+  if (count == 0 || !console().terminal()) return;
   paintRow(finalProgressRow(label, count));
 }
 

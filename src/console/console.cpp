@@ -30,14 +30,14 @@ std::string colourSequence(int foreground) {
 
 Console& console() {
   static Console instance = [] {
-    Console c;
-    c.terminal = platform::standardOutputIsTerminal();
-    c.utf8 = c.terminal && platform::localeIsUtf8();
-    c.colours = c.terminal && !platform::coloursDisabled();
-    c.watched = c.terminal;
-    c.echo = !c.terminal && platform::standardInputIsTerminal();
-    c.echoUtf8 = c.echo && platform::localeIsUtf8();
-    return c;
+    ConsoleSetup setup;
+    setup.terminal = platform::standardOutputIsTerminal();
+    setup.utf8 = setup.terminal && platform::localeIsUtf8();
+    setup.colours = setup.terminal && !platform::coloursDisabled();
+    setup.watched = setup.terminal;
+    setup.echo = !setup.terminal && platform::standardInputIsTerminal();
+    setup.echoUtf8 = setup.echo && platform::localeIsUtf8();
+    return Console(setup);
   }();
   return instance;
 }
@@ -45,22 +45,22 @@ Console& console() {
 void Console::setTextMode() {}
 
 void Console::setScreenColours(int foreground, int /*background*/, int /*border*/) {
-  colour = -1;
+  colour_ = -1;
   setColour(foreground);
 }
 
 void Console::setColour(int foreground) {
-  if (foreground == colour) return;
-  colour = foreground;
-  if (terminal && colours) pending += colourSequence(foreground);
+  if (foreground == colour_) return;
+  colour_ = foreground;
+  if (setup_.terminal && setup_.colours) pending_ += colourSequence(foreground);
 }
 
 void Console::clearScreen() {
-  if (!terminal) return;
-  pending += "\x1b[H\x1b[2J";
-  row = 1;
-  column = 1;
-  shownRow = {};
+  if (!setup_.terminal) return;
+  pending_ += "\x1b[H\x1b[2J";
+  row_ = 1;
+  column_ = 1;
+  shownRow_ = {};
 }
 
 void Console::moveCursor(int toRow, int toColumn) {
@@ -68,106 +68,116 @@ void Console::moveCursor(int toRow, int toColumn) {
     failRun(ErrorNumber::IllegalFunctionCall, kSiteMoveCursor,
             {"screen", "row " + std::to_string(toRow) + ", column " + std::to_string(toColumn) +
                            " is outside the 80 x 25 screen"});
-  if (!terminal) return;
-  pending += "\x1b[" + std::to_string(toRow) + ";" + std::to_string(toColumn) + "H";
-  row = toRow;
-  column = toColumn;
-  shownRow = {};
-  shownRow.indent = shownRow.cells = toColumn - 1;
+  if (!setup_.terminal) return;
+  pending_ += "\x1b[" + std::to_string(toRow) + ";" + std::to_string(toColumn) + "H";
+  row_ = toRow;
+  column_ = toColumn;
+  shownRow_ = {};
+  shownRow_.indent = shownRow_.cells = toColumn - 1;
 }
 
 void Console::emit(std::string_view text) {
   if (text.empty()) return;
-  if (terminal) {
-    std::string shown = cp437ForTerminal(text, utf8);
-    pending += shown;
+  if (setup_.terminal) {
+    std::string shown = cp437ForTerminal(text, setup_.utf8);
+    pending_ += shown;
     noteShown(shown, static_cast<int>(text.size()));
-    // The cursor waits after column 80; the next character starts a new row.
-    int used = column - 1;
-    if (used == kScreenColumns) {
-      used = 0;
-      if (row < kScreenRows - 1) ++row;
-    }
-    used += static_cast<int>(text.size());
-    while (used > kScreenColumns) {
-      used -= kScreenColumns;
-      if (row < kScreenRows - 1) ++row;
-    }
-    column = used + 1;
+    advance(static_cast<int>(text.size()));
   } else {
-    pending.append(text.data(), text.size());
-    column += static_cast<int>(text.size());
-    if (echo) noteShown(cp437ForTerminal(text, echoUtf8), static_cast<int>(text.size()));
+    pending_.append(text.data(), text.size());
+    column_ += static_cast<int>(text.size());
+    if (setup_.echo) noteShown(cp437ForTerminal(text, setup_.echoUtf8), static_cast<int>(text.size()));
   }
   settle(false);
+}
+
+// The cursor waits after column 80; the next character starts a new row.
+void Console::advance(int count) {
+  if (count == 0) return;
+  int used = column_ - 1;
+  if (used == kScreenColumns) {
+    used = 0;
+    if (row_ < kScreenRows - 1) ++row_;
+  }
+  used += count;
+  while (used > kScreenColumns) {
+    used -= kScreenColumns;
+    if (row_ < kScreenRows - 1) ++row_;
+  }
+  column_ = used + 1;
+}
+
+void Console::noteTyped(std::string_view shown, int count) {
+  advance(count);
+  noteShown(shown, count);
 }
 
 // A person watching a terminal sees each line when it ends, and the
 // progress within a line at least every few hundredths of a second; a
 // redirected output is written in large blocks.
 void Console::settle(bool lineEnded) {
-  if (watched) {
-    if (lineEnded || platform::monotonicMilliseconds() - lastFlushMs >= kTerminalFlushMs) flush();
-  } else if (pending.size() >= kFlushThreshold) {
+  if (setup_.watched) {
+    if (lineEnded || platform::monotonicMilliseconds() - lastFlushMs_ >= kTerminalFlushMs) flush();
+  } else if (pending_.size() >= kFlushThreshold) {
     flush();
   }
 }
 
 void Console::printText(std::string_view text) {
-  int room = kScreenColumns + 1 - column;
-  if (static_cast<int>(text.size()) > room && column != 1) endLine();
+  int room = kScreenColumns + 1 - column_;
+  if (static_cast<int>(text.size()) > room && column_ != 1) endLine();
   emit(text);
 }
 
 void Console::printFileSystemText(std::string_view text) {
-  if (!terminal && echoUtf8) {
+  if (!setup_.terminal && setup_.echoUtf8) {
     // The output gets the name in code page 437 under the fit rule; the
     // UTF-8 terminal the user types at shows it as its characters.
     std::string bytes = utf8ToCp437(text);
-    int room = kScreenColumns + 1 - column;
-    if (static_cast<int>(bytes.size()) > room && column != 1) endLine();
+    int room = kScreenColumns + 1 - column_;
+    if (static_cast<int>(bytes.size()) > room && column_ != 1) endLine();
     if (bytes.empty()) return;
-    pending += bytes;
-    column += static_cast<int>(bytes.size());
+    pending_ += bytes;
+    column_ += static_cast<int>(bytes.size());
     TerminalText shown = utf8ForTerminal(text);
     noteShown(shown.bytes, shown.columns);
     settle(false);
     return;
   }
-  if (!terminal || !utf8) {
+  if (!setup_.terminal || !setup_.utf8) {
     printText(utf8ToCp437(text));
     return;
   }
   TerminalText shown = utf8ForTerminal(text);
-  int room = kScreenColumns + 1 - column;
-  if (shown.columns > room && column != 1) endLine();
+  int room = kScreenColumns + 1 - column_;
+  if (shown.columns > room && column_ != 1) endLine();
   if (shown.bytes.empty()) return;
-  pending += shown.bytes;
+  pending_ += shown.bytes;
   noteShown(shown.bytes, shown.columns);
   for (char width : shown.widths) stepOver(width);
   settle(false);
 }
 
 void Console::stepOver(int width) {
-  int used = column - 1;
+  int used = column_ - 1;
   if (used + width > kScreenColumns) {
     used = 0;
-    if (row < kScreenRows - 1) ++row;
+    if (row_ < kScreenRows - 1) ++row_;
   }
-  column = used + width + 1;
+  column_ = used + width + 1;
 }
 
 void Console::printNumber(double number) { printText(formatNumber(number)); }
 
 void Console::endLine() {
-  pending += "\r\n";
-  if (echo) {
-    shownLines.push_back(std::move(shownRow.text));
-    if (shownLines.size() > kEchoedLines) shownLines.pop_front();
+  pending_ += "\r\n";
+  if (setup_.echo) {
+    shownLines_.push_back(std::move(shownRow_.text));
+    if (shownLines_.size() > kEchoedLines) shownLines_.pop_front();
   }
-  shownRow = {};
-  column = 1;
-  if (row < kScreenRows - 1) ++row;
+  shownRow_ = {};
+  column_ = 1;
+  if (row_ < kScreenRows - 1) ++row_;
   settle(true);
 }
 
@@ -177,35 +187,35 @@ void Console::printLine(std::string_view text) {
 }
 
 void Console::bell() {
-  if (terminal) pending += '\a';
+  if (setup_.terminal) pending_ += '\a';
   else if (platform::standardInputIsTerminal()) writeControl("\a");
 }
 
 void Console::writeControl(std::string_view sequence) {
-  if (terminal) pending.append(sequence.data(), sequence.size());
+  if (setup_.terminal) pending_.append(sequence.data(), sequence.size());
   else platform::writeControllingTerminal(sequence.data(), sequence.size());
 }
 
 void Console::flush() {
-  if (watched) lastFlushMs = platform::monotonicMilliseconds();
-  if (pending.empty()) return;
-  if (!broken) {
-    if (int error = platform::writeStandardOutput(pending.data(), pending.size())) {
-      broken = true;
-      brokenError = error;
+  if (setup_.watched) lastFlushMs_ = platform::monotonicMilliseconds();
+  if (pending_.empty()) return;
+  if (!broken_) {
+    if (int error = platform::writeStandardOutput(pending_.data(), pending_.size())) {
+      broken_ = true;
+      brokenError_ = error;
     }
   }
-  pending.clear();
+  pending_.clear();
 }
 
 void Console::noteShown(std::string_view shown, int cells) {
-  shownRow.text.append(shown.data(), shown.size());
-  shownRow.cells += cells;
+  shownRow_.text.append(shown.data(), shown.size());
+  shownRow_.cells += cells;
 }
 
 void Console::forgetShownLines() {
-  shownLines.clear();
-  shownRow = {};
+  shownLines_.clear();
+  shownRow_ = {};
 }
 
 std::string formatNumber(double number) {

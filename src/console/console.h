@@ -35,25 +35,19 @@ struct ShownRow {
   int cells = 0;     // indent plus the cells of `text`
 };
 
-struct Console {
+// How the console's streams are connected, as found when it is made.
+struct ConsoleSetup {
   bool terminal = false;  // standard output is a terminal
   bool utf8 = false;      // convert code page 437 to UTF-8 on the way out
   bool colours = true;    // ANSI colours wanted (terminal only)
-  // Cursor column counted from 1. On a terminal 81 means "waiting at the end
-  // of a full row"; on a redirected output it is 1 + the bytes since the last
-  // line end and may run past 80.
-  int column = 1;
-  int row = 1;
-  int colour = kNormalColour;
-  std::string pending;    // bytes not yet written to standard output
-  bool broken = false;    // standard output went away; stop writing
-  int brokenError = 0;    // the errno of the write that found it gone
-  bool watched = false;          // a person watches: write at each line end and every 50 ms
-  std::int64_t lastFlushMs = 0;  // when pending was last written, for `watched`
-  bool echo = false;             // redirected output, keyboard at a terminal
-  bool echoUtf8 = false;         // that terminal speaks UTF-8
-  ShownRow shownRow;             // the terminal's current row (terminal, or echo)
-  std::deque<std::string> shownLines;  // echo: lines ended since the previous prompt, the last kEchoedLines
+  bool watched = false;   // a person watches: write at each line end and every 50 ms
+  bool echo = false;      // redirected output, keyboard at a terminal
+  bool echoUtf8 = false;  // that terminal speaks UTF-8
+};
+
+class Console {
+ public:
+  explicit Console(const ConsoleSetup& setup = {}) : setup_(setup) {}
 
   void setTextMode();
   void setScreenColours(int foreground, int background, int border);
@@ -70,6 +64,9 @@ struct Console {
   // elsewhere ("?" where code page 437 has no such character, and for
   // control characters and malformed bytes everywhere).
   void printFileSystemText(std::string_view text);
+  // Printable code page 437 bytes from the cursor on, outside the fit rule
+  // (a prompt, an answer shown as typed).
+  void emit(std::string_view text);
   void bell();
 
   // For the line editor: bytes for the terminal only, sent as they are (text
@@ -77,22 +74,55 @@ struct Console {
   // is the terminal, else to the terminal the user types at; never into a
   // redirected output, and the console's cursor is not moved.
   void writeControl(std::string_view sequence);
-
-  void flush();
-
-  // Text as the terminal shows it, `cells` wide, added to the current row.
-  void noteShown(std::string_view shown, int cells);
+  // The line editor drew `count` characters at the cursor, `shown` as the
+  // terminal got them: the cursor and the shown row move over them.
+  void noteTyped(std::string_view shown, int count);
   // A prompt's line is done: the lines shown before the next prompt start
   // after it.
   void forgetShownLines();
 
-  // Internal: emits printable bytes and keeps the cursor column.
-  void emit(std::string_view text);
-  // Internal: moves the terminal's cursor over one character `width` columns
-  // wide; one that does not fit on the row goes to the next one.
+  void flush();
+
+  bool terminal() const { return setup_.terminal; }
+  bool utf8() const { return setup_.utf8; }
+  bool echoUtf8() const { return setup_.echoUtf8; }
+  int column() const { return column_; }
+  int row() const { return row_; }
+  // What the terminal shows of the current row (terminal, or echo).
+  const ShownRow& shownRow() const { return shownRow_; }
+  // Echo: the lines ended since the previous prompt, the last kEchoedLines.
+  const std::deque<std::string>& shownLines() const { return shownLines_; }
+  // Bytes not yet written to standard output.
+  const std::string& pendingOutput() const { return pending_; }
+  // Standard output went away (the console stopped writing), and the errno
+  // of the write that found it gone.
+  bool broken() const { return broken_; }
+  int brokenError() const { return brokenError_; }
+
+ private:
+  // Moves the cursor over `count` printed characters, one column each.
+  void advance(int count);
+  // Moves the terminal's cursor over one character `width` columns wide;
+  // one that does not fit on the row goes to the next one.
   void stepOver(int width);
-  // Internal: writes what waits when it is time to (see console.cpp).
+  // Text as the terminal shows it, `cells` wide, added to the current row.
+  void noteShown(std::string_view shown, int cells);
+  // Writes what waits when it is time to (see console.cpp).
   void settle(bool lineEnded);
+
+  ConsoleSetup setup_;
+  // Cursor column counted from 1. On a terminal 81 means "waiting at the end
+  // of a full row"; on a redirected output it is 1 + the bytes since the last
+  // line end and may run past 80.
+  int column_ = 1;
+  int row_ = 1;
+  int colour_ = kNormalColour;
+  std::string pending_;
+  bool broken_ = false;
+  int brokenError_ = 0;
+  std::int64_t lastFlushMs_ = 0;  // when pending_ was last written, when watched
+  ShownRow shownRow_;
+  std::deque<std::string> shownLines_;
 };
 
 // The one console of the process, set up on first use from the streams.

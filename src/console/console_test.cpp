@@ -31,11 +31,19 @@ TEST(FormatNumber, PlainAndExponentForms) {
   for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
 }
 
-Console redirected() {
-  Console c;
-  c.terminal = false;
-  return c;
-}
+Console redirected() { return Console({.terminal = false}); }
+
+// The cursor put at `column` of a fresh row by printing up to it; what the
+// test then prints is what comes after `mark`.
+struct Placed {
+  Console screen;
+  std::size_t mark;
+  Placed(const ConsoleSetup& setup, int column) : screen(setup) {
+    screen.emit(std::string(static_cast<std::size_t>(column - 1), '-'));
+    mark = screen.pendingOutput().size();
+  }
+  std::string printed() const { return screen.pendingOutput().substr(mark); }
+};
 
 TEST(ConsoleFitRule, ItemThatDoesNotFitStartsOnTheNextRow) {
   const struct {
@@ -51,11 +59,10 @@ TEST(ConsoleFitRule, ItemThatDoesNotFitStartsOnTheNextRow) {
       {36, 48, true},   // 35 + 48 > 80
   };
   for (const auto& c : cases) {
-    Console screen = redirected();
-    screen.column = c.startColumn;
-    screen.printText(std::string(c.length, 'x'));
+    Placed placed({.terminal = false}, c.startColumn);
+    placed.screen.printText(std::string(c.length, 'x'));
     std::string expected = (c.breaksFirst ? "\r\n" : "") + std::string(c.length, 'x');
-    EXPECT_EQ(screen.pending, expected) << c.startColumn << "+" << c.length;
+    EXPECT_EQ(placed.printed(), expected) << c.startColumn << "+" << c.length;
   }
 }
 
@@ -64,72 +71,62 @@ TEST(ConsoleFitRule, NumberCountsItsBlanks) {
   screen.printText("ROMS on database:");
   screen.printNumber(5);
   screen.endLine();
-  EXPECT_EQ(screen.pending, "ROMS on database: 5 \r\n");
+  EXPECT_EQ(screen.pendingOutput(), "ROMS on database: 5 \r\n");
 
   Console full = redirected();
   full.printText(std::string(78, 'a'));
   full.printNumber(12);  // " 12 " needs 4 columns, 2 are left
-  EXPECT_EQ(full.pending, std::string(78, 'a') + "\r\n 12 ");
+  EXPECT_EQ(full.pendingOutput(), std::string(78, 'a') + "\r\n 12 ");
 }
 
 TEST(ConsoleTerminal, ColumnWaitsAfterAFullRow) {
-  Console screen;
-  screen.terminal = true;
-  screen.colours = true;
+  Console screen({.terminal = true, .colours = true});
   screen.printText(std::string(80, 'a'));
-  EXPECT_EQ(screen.column, 81);
+  EXPECT_EQ(screen.column(), 81);
   screen.endLine();  // one row down only: no empty row
-  EXPECT_EQ(screen.column, 1);
+  EXPECT_EQ(screen.column(), 1);
   screen.printText(std::string(85, 'b'));
-  EXPECT_EQ(screen.column, 6);
+  EXPECT_EQ(screen.column(), 6);
   screen.printText(std::string(75, 'c'));  // exactly fills the row
-  EXPECT_EQ(screen.column, 81);
-  screen.pending.clear();
+  EXPECT_EQ(screen.column(), 81);
+  std::size_t mark = screen.pendingOutput().size();
   screen.printText("d");  // nothing fits while the cursor waits: the line is ended first
-  EXPECT_EQ(screen.pending, "\r\nd");
+  EXPECT_EQ(screen.pendingOutput().substr(mark), "\r\nd");
 }
 
 TEST(ConsoleTerminal, ColoursCursorAndUtf8) {
-  Console screen;
-  screen.terminal = true;
-  screen.colours = true;
-  screen.utf8 = true;
+  Console screen({.terminal = true, .utf8 = true, .colours = true});
   screen.clearScreen();
   screen.setColour(kHighlightColour);
   screen.printText("Espa\xA4ol");
   screen.setColour(kNormalColour);
   screen.moveCursor(2, 1);
-  EXPECT_EQ(screen.pending, "\x1b[H\x1b[2J\x1b[97mEspa\xC3\xB1ol\x1b[0m\x1b[2;1H");
+  EXPECT_EQ(screen.pendingOutput(), "\x1b[H\x1b[2J\x1b[97mEspa\xC3\xB1ol\x1b[0m\x1b[2;1H");
 
-  Console plain;
-  plain.terminal = true;
-  plain.colours = false;  // NO_COLOR
+  Console plain({.terminal = true, .colours = false});  // NO_COLOR
   plain.setColour(kHighlightColour);
   plain.printText("x");
-  EXPECT_EQ(plain.pending, "x");
+  EXPECT_EQ(plain.pendingOutput(), "x");
 }
 
 TEST(ConsoleTerminal, ControlBytesOfATextAreShownNotObeyed) {
-  Console utf8;
-  utf8.terminal = true;
-  utf8.utf8 = true;
+  Console utf8({.terminal = true, .utf8 = true});
   utf8.printText("A\x1b[2JB\x07\x7F");
-  EXPECT_EQ(utf8.pending, "A\xE2\x86\x90[2JB\xE2\x80\xA2\xE2\x8C\x82");
-  EXPECT_EQ(utf8.column, 9);  // one column a byte, as on the screen
+  EXPECT_EQ(utf8.pendingOutput(), "A\xE2\x86\x90[2JB\xE2\x80\xA2\xE2\x8C\x82");
+  EXPECT_EQ(utf8.column(), 9);  // one column a byte, as on the screen
 
-  Console plain;
-  plain.terminal = true;
+  Console plain({.terminal = true});
   plain.printText("A\x1b[2JB");
-  EXPECT_EQ(plain.pending, "A?[2JB");
+  EXPECT_EQ(plain.pendingOutput(), "A?[2JB");
   // Without UTF-8 the bytes 0x80 to 0x9F are the terminal's 8-bit control
   // codes (0x9B starts a sequence); they too are shown, not obeyed.
-  plain.pending.clear();
+  std::size_t mark = plain.pendingOutput().size();
   plain.printText("\x80\x9B" "2J\x9F\xA0\xA4\xFF");
-  EXPECT_EQ(plain.pending, "??2J?\xA0\xA4\xFF");
+  EXPECT_EQ(plain.pendingOutput().substr(mark), "??2J?\xA0\xA4\xFF");
 
   Console redirected;
   redirected.printText("A\x1b[2JB");  // a file gets the catalogue's bytes as they are
-  EXPECT_EQ(redirected.pending, "A\x1b[2JB");
+  EXPECT_EQ(redirected.pendingOutput(), "A\x1b[2JB");
 }
 
 // A file name is printed as the characters it holds; the fit rule counts
@@ -139,21 +136,18 @@ TEST(ConsoleFileSystemText, EachOutputGetsItsOwnForm) {
 
   Console file = redirected();
   file.printFileSystemText(name);
-  EXPECT_EQ(file.pending, "\xA5" "and\xA3 ??");
-  EXPECT_EQ(file.column, 9);
+  EXPECT_EQ(file.pendingOutput(), "\xA5" "and\xA3 ??");
+  EXPECT_EQ(file.column(), 9);
 
-  Console plain;  // a terminal that does not speak UTF-8 gets code page 437 too
-  plain.terminal = true;
+  Console plain({.terminal = true});  // a terminal that does not speak UTF-8 gets code page 437 too
   plain.printFileSystemText(name);
-  EXPECT_EQ(plain.pending, "\xA5" "and\xA3 ??");
-  EXPECT_EQ(plain.column, 9);
+  EXPECT_EQ(plain.pendingOutput(), "\xA5" "and\xA3 ??");
+  EXPECT_EQ(plain.column(), 9);
 
-  Console utf8;
-  utf8.terminal = true;
-  utf8.utf8 = true;
+  Console utf8({.terminal = true, .utf8 = true});
   utf8.printFileSystemText(name + "\x1b[2J");
-  EXPECT_EQ(utf8.pending, name + "?[2J");
-  EXPECT_EQ(utf8.column, 15);  // 5 + 1 + 2 x 2 + 4 columns
+  EXPECT_EQ(utf8.pendingOutput(), name + "?[2J");
+  EXPECT_EQ(utf8.column(), 15);  // 5 + 1 + 2 x 2 + 4 columns
 }
 
 TEST(ConsoleFileSystemText, FitRuleCountsColumns) {
@@ -175,13 +169,10 @@ TEST(ConsoleFileSystemText, FitRuleCountsColumns) {
       {"UTF-8 terminal: two wide ones do not fit in 3", true, true, 78, wide + wide, true, 5},
   };
   for (const auto& c : cases) {
-    Console screen;
-    screen.terminal = c.terminal;
-    screen.utf8 = c.utf8;
-    screen.column = c.startColumn;
-    screen.printFileSystemText(c.name);
-    EXPECT_EQ(screen.pending.rfind("\r\n", 0) == 0, c.breaksFirst) << c.what;
-    EXPECT_EQ(screen.column, c.columnAfter) << c.what;
+    Placed placed({.terminal = c.terminal, .utf8 = c.utf8}, c.startColumn);
+    placed.screen.printFileSystemText(c.name);
+    EXPECT_EQ(placed.printed().rfind("\r\n", 0) == 0, c.breaksFirst) << c.what;
+    EXPECT_EQ(placed.screen.column(), c.columnAfter) << c.what;
   }
 }
 
@@ -189,12 +180,10 @@ TEST(ConsoleFileSystemText, FitRuleCountsColumns) {
 // that does not fit at the end of a row goes on the next one, as the
 // terminal draws it.
 TEST(ConsoleFileSystemText, WideCharacterAtTheRowEndGoesToTheNextRow) {
-  Console screen;
-  screen.terminal = true;
-  screen.utf8 = true;
+  Console screen({.terminal = true, .utf8 = true});
   screen.printFileSystemText(std::string(79, 'a') + "\xE6\x97\xA5" + "b");
-  EXPECT_EQ(screen.column, 4);  // column 80 stays empty; 日 in 1 and 2, b in 3
-  EXPECT_EQ(screen.row, 2);
+  EXPECT_EQ(screen.column(), 4);  // column 80 stays empty; 日 in 1 and 2, b in 3
+  EXPECT_EQ(screen.row(), 2);
 }
 
 TEST(ConsoleRedirected, ScreenOnlyOperationsAddNothing) {
@@ -204,7 +193,7 @@ TEST(ConsoleRedirected, ScreenOnlyOperationsAddNothing) {
   screen.moveCursor(2, 1);
   screen.bell();
   screen.printText("Espa\xA4ol");
-  EXPECT_EQ(screen.pending, "Espa\xA4ol");
+  EXPECT_EQ(screen.pendingOutput(), "Espa\xA4ol");
 }
 
 }  // namespace

@@ -386,23 +386,6 @@ int terminalWidth() {
   return columns > 0 ? columns : kScreenColumns;
 }
 
-// The console's own cursor after `count` characters typed from it, counted
-// as Console::emit counts printed text.
-void advanceConsoleCursor(Console& screen, std::size_t count) {
-  if (count == 0) return;
-  int used = screen.column - 1;
-  if (used == kScreenColumns) {
-    used = 0;
-    if (screen.row < kScreenRows - 1) ++screen.row;
-  }
-  used += static_cast<int>(count);
-  while (used > kScreenColumns) {
-    used -= kScreenColumns;
-    if (screen.row < kScreenRows - 1) ++screen.row;
-  }
-  screen.column = used + 1;
-}
-
 enum class EditEnd : std::uint8_t { Enter, Break, KeyboardGone };
 
 }  // namespace
@@ -410,7 +393,7 @@ enum class EditEnd : std::uint8_t { Enter, Break, KeyboardGone };
 std::string editLineAtTerminal(Console& screen) {
   LineEditState state;
   LineView view{screen};
-  view.onConsole = screen.terminal;
+  view.onConsole = screen.terminal();
   KeyDecoder decoder;
   decoder.utf8 = platform::localeIsUtf8();
   EditEnd end = EditEnd::Enter;
@@ -421,19 +404,19 @@ std::string editLineAtTerminal(Console& screen) {
     view.width = terminalWidth();
     if (view.onConsole) {
       // The console printed the prompt; the line starts at its cursor.
-      view.utf8 = screen.utf8;
-      view.standAfter(screen.shownRow.cells);
+      view.utf8 = screen.utf8();
+      view.standAfter(screen.shownRow().cells);
     } else {
       // The prompt went into the redirected output. The person typing sees,
       // from the start of a row of the terminal, the last lines printed
       // since the previous prompt, then the prompt's row.
-      view.utf8 = screen.echoUtf8;
+      view.utf8 = screen.echoUtf8();
       std::string context;
-      for (const std::string& line : screen.shownLines) context += line + "\r\n";
+      for (const std::string& line : screen.shownLines()) context += line + "\r\n";
       view.sendControl(context);
-      view.drawShown(screen.shownRow.indent, screen.shownRow.text);
+      view.drawShown(screen.shownRow().indent, screen.shownRow().text);
     }
-    view.start = screen.shownRow.cells;
+    view.start = screen.shownRow().cells;
     std::vector<Key> keys;
     bool editing = true;
     while (editing) {
@@ -445,7 +428,7 @@ std::string editLineAtTerminal(Console& screen) {
         break;
       }
       if (got == platform::KeyWait::Resized) {
-        view.redraw(terminalWidth(), screen.shownRow, state);
+        view.redraw(terminalWidth(), screen.shownRow(), state);
         continue;
       }
       keys.clear();
@@ -466,8 +449,7 @@ std::string editLineAtTerminal(Console& screen) {
     if (end == EditEnd::Break) platform::discardTypeAhead();
     view.moveAfter(state.line.size());
     if (view.onConsole) {
-      advanceConsoleCursor(screen, state.line.size());
-      screen.noteShown(cp437ForTerminal(state.line, view.utf8), static_cast<int>(state.line.size()));
+      screen.noteTyped(cp437ForTerminal(state.line, view.utf8), static_cast<int>(state.line.size()));
     } else {
       view.sendControl("\r\n");  // the terminal's row ends here; the output's is the caller's
     }

@@ -137,7 +137,7 @@ std::string promptLine(const std::string& prompt, bool questionMark) {
       line = readPipedLine();
       // Piped answers are shown on a terminal as if typed; a redirected
       // output gets only the prompt and the line end.
-      if (screen.terminal) screen.emit(shownOnScreen(line));
+      if (screen.terminal()) screen.emit(shownOnScreen(line));
     }
     screen.endLine();
     // What is printed from here on is shown before the next prompt.

@@ -72,8 +72,8 @@ int runProgram(const std::string& commandTail) {
   screen.flush();
   // Output that never arrived is a failure, though the run went on so that
   // no file was left halfway; standard error says what was lost.
-  if (screen.broken) {
-    std::string lines = diagnosticLines({kStandardOutput, systemErrorText(screen.brokenError)});
+  if (screen.broken()) {
+    std::string lines = diagnosticLines({kStandardOutput, systemErrorText(screen.brokenError())});
     platform::writeStandardError(lines.data(), lines.size());
   }
   // An inbox/ that could not be read showed no image; the run is no success.
@@ -81,7 +81,7 @@ int runProgram(const std::string& commandTail) {
     std::string lines = diagnosticLines(errnoCause(scan.unreadableInbox, "inbox"));
     platform::writeStandardError(lines.data(), lines.size());
   }
-  return screen.broken || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
+  return screen.broken() || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
 }
 
 }  // namespace kartuvo
