@@ -51,13 +51,18 @@ struct ShortNameTable {
 // between double quotes).
 struct CopyCommand {  // copy <from> <to>
   std::string from, to;
+  bool operator==(const CopyCommand&) const = default;
 };
 struct ListingCommand {  // dir inbox\*.rom ><listingFile>
   std::string listingFile;
+  bool operator==(const ListingCommand&) const = default;
 };
-struct AttribCommand {};  // attrib -h -r inbox\*.rom
-struct MoveCommand {      // MOVE /Y "<from>" "<to>"
+struct AttribCommand {  // attrib -h -r inbox\*.rom
+  bool operator==(const AttribCommand&) const = default;
+};
+struct MoveCommand {  // MOVE /Y "<from>" "<to>"
   std::string from, to;
+  bool operator==(const MoveCommand&) const = default;
 };
 using InterpreterCommand = std::variant<CopyCommand, ListingCommand, AttribCommand, MoveCommand>;
 

@@ -99,6 +99,24 @@ TEST(InterpreterDeathTest, RefusedLinesEndTheRunWithIllegalFunctionCall) {
   }
 }
 
+// Each line reads as the command it stands for: quotes only delimit a path,
+// keywords are in any case, and the blanks between words do not count.
+TEST(InterpreterParse, ALineIsTheCommandItStandsFor) {
+  const struct {
+    std::string line;
+    InterpreterCommand command;
+  } cases[] = {
+      {"copy system\\msx.dat system\\msx.da0", CopyCommand{"system\\msx.dat", "system\\msx.da0"}},
+      {"COPY  \"system\\a b.dat\"  system\\c", CopyCommand{"system\\a b.dat", "system\\c"}},
+      {"dir inbox\\*.rom >system\\temp.txt", ListingCommand{"system\\temp.txt"}},
+      {"DIR \"INBOX\\*.ROM\" > \"system\\t m.txt\"", ListingCommand{"system\\t m.txt"}},
+      {"attrib -R -H inbox\\*.rom", AttribCommand{}},
+      {"MOVE /Y \"inbox\\GAME1.rom\" \"know\\A>b.rom\"", MoveCommand{"inbox\\GAME1.rom", "know\\A>b.rom"}},
+      {"move /y inbox\\GAME1.rom know\\x.rom", MoveCommand{"inbox\\GAME1.rom", "know\\x.rom"}},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(parseCommandLine(c.line) == c.command) << c.line;
+}
+
 TEST_F(Interpreter, ALineOf124BytesIsStillCarriedOut) {
   dir.write("inbox/GAME1.rom", "image");
   std::string line = "MOVE /Y \"inbox\\GAME1.rom\" \"know\\" + std::string(87, 'n') + ".rom\"";
