@@ -188,7 +188,8 @@ CommandOutcome carryOut(const MoveCommand& command, const ShortNameTable& table,
   return outcomeOf(error);
 }
 
-// The line a parsed command would be written as, for its report.
+// A path in double quotes: a command handed over parsed is reported as the
+// line that says it.
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 InterpreterCommand parseCopy(const std::string& line, const std::vector<Word>& words) {
