@@ -186,6 +186,21 @@ TEST(ConsoleFileSystemText, WideCharacterAtTheRowEndGoesToTheNextRow) {
   EXPECT_EQ(screen.row(), 2);
 }
 
+// What the line editor drew at the cursor moves the console's cursor as
+// printed text would (so the next item is fitted after it), but the console
+// sends none of it again.
+TEST(ConsoleTerminal, TypedLineMovesTheCursorAndIsNotSentAgain) {
+  Console screen({.terminal = true});
+  screen.emit(std::string(78, '-'));
+  screen.noteTyped("abcde", 5);
+  EXPECT_EQ(screen.column(), 4);
+  EXPECT_EQ(screen.row(), 2);
+  EXPECT_EQ(screen.shownRow().text, std::string(78, '-') + "abcde");
+  EXPECT_EQ(screen.pendingOutput(), std::string(78, '-'));
+  screen.printText(std::string(77, 'x'));  // columns 4 to 80: still fits
+  EXPECT_EQ(screen.pendingOutput(), std::string(78, '-') + std::string(77, 'x'));
+}
+
 TEST(ConsoleRedirected, ScreenOnlyOperationsAddNothing) {
   Console screen = redirected();
   screen.clearScreen();
