@@ -125,20 +125,16 @@ void checkWorkingCopy(const platform::FileHandle& copy, const std::vector<unsign
 // that no half-written copy is left beside the database.
 struct WorkingCopy {
   platform::FileHandle handle;
-  bool registered = false;
-  ~WorkingCopy() { forget(); }
-  void forget() {
-    if (registered) unregisterOpenFile(this);
-    registered = false;
+  bool ours = false;  // the file under its name is the one made here, not yet renamed
+  WorkingCopy() = default;
+  WorkingCopy(const WorkingCopy&) = delete;
+  WorkingCopy& operator=(const WorkingCopy&) = delete;
+  ~WorkingCopy() {
+    if (!ours) return;
+    platform::closeFile(handle);
+    platform::removeFile(handle.path);
   }
 };
-
-void discardWorkingCopy(void* opaque) {
-  WorkingCopy& copy = *static_cast<WorkingCopy*>(opaque);
-  copy.registered = false;
-  platform::closeFile(copy.handle);
-  platform::removeFile(copy.handle.path);
-}
 
 }  // namespace
 
@@ -196,8 +192,7 @@ void runDatabaseSort(const RunState& run) {
       error = platform::openFile(copyPath, request, copy);
     }
     if (error) failRunErrno(error, copyPath, kSiteCreateCopy);
-    registerOpenFile(&working, discardWorkingCopy);
-    working.registered = true;
+    working.ours = true;
   }
 
   SortProgress progress;
@@ -234,7 +229,7 @@ void runDatabaseSort(const RunState& run) {
     if (int error = platform::stillNamesFile(copy, copyPath, same))
       failRunErrno(error, copyPath, kSiteCopyReplaced);
     if (!same) {
-      working.forget();  // what is there now is not ours to remove
+      working.ours = false;  // what is there now is not ours to remove
       failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced,
               fileCause(copyPath, "the sorted copy was replaced by another file"));
     }
@@ -245,7 +240,7 @@ void runDatabaseSort(const RunState& run) {
   if (moves) {
     if (int error = platform::renamePath(copyPath, target))
       failRunErrno(error, kDatabasePath, kSiteReplaceDatabase);
-    working.forget();
+    working.ours = false;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "support/e2e.h"
+#include "support/run_failure.h"
 
 namespace kartuvo {
 namespace {
@@ -47,17 +48,9 @@ const char* kHeader = " Volume in drive C has no label\r\n Directory of inbox\r\
 
 // ---- lines that are none of the five -------------------------------------------
 
-// The report goes to standard output; the death test reads standard error.
 // Every line here is refused before any file is touched, so no folder is
-// needed (a dying child would leave it behind).
-void runReported(const std::string& line) {
-  ::dup2(2, 1);
-  ShortNameTable shortNames;
-  runCommandLine(line, shortNames);
-}
-
-TEST(InterpreterDeathTest, RefusedLinesEndTheRunWithIllegalFunctionCall) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// needed.
+TEST(InterpreterFailure, RefusedLinesEndTheRunWithIllegalFunctionCall) {
   struct Case {
     std::string line;
     const char* site;
@@ -93,8 +86,10 @@ TEST(InterpreterDeathTest, RefusedLinesEndTheRunWithIllegalFunctionCall) {
       {"MOVE \"/Y\" inbox\\GAME1.rom know\\x.rom", "0108:0007"},
   };
   for (const Case& c : cases) {
-    EXPECT_EXIT(runReported(c.line), ::testing::ExitedWithCode(1),
-                std::string("Illegal function call in module KARTUVO  at address ") + c.site)
+    ShortNameTable shortNames;
+    std::string report = testing::reportOf([&] { (void)runCommandLine(c.line, shortNames); });
+    EXPECT_EQ(report.substr(0, report.find("\r\n")),
+              std::string("Illegal function call in module KARTUVO  at address ") + c.site)
         << c.line;
   }
 }
@@ -317,16 +312,13 @@ TEST_F(Interpreter, AParsedMoveIsTheLinesMove) {
   EXPECT_EQ(dir.read("inbox/GAME1.rom"), "one");
 }
 
-TEST(InterpreterDeathTest, AParsedCommandWithAnEmptyPathPartEndsTheRun) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto moveReported = [](const MoveCommand& move) {
-    ::dup2(2, 1);
-    runCommand(move, ShortNameTable{});
-  };
-  EXPECT_EXIT(moveReported(MoveCommand{"inbox\\\\GAME1.rom", "know\\x.rom"}), ::testing::ExitedWithCode(1),
-              "Illegal function call in module KARTUVO  at address 0108:0007");
-  EXPECT_EXIT(moveReported(MoveCommand{"inbox\\GAME1.rom", "\\x.rom"}), ::testing::ExitedWithCode(1),
-              "Illegal function call in module KARTUVO  at address 0108:0007");
+TEST(InterpreterFailure, AParsedCommandWithAnEmptyPathPartEndsTheRun) {
+  for (const MoveCommand& move :
+       {MoveCommand{"inbox\\\\GAME1.rom", "know\\x.rom"}, MoveCommand{"inbox\\GAME1.rom", "\\x.rom"}}) {
+    std::string report = testing::reportOf([&] { (void)runCommand(move, ShortNameTable{}); });
+    EXPECT_EQ(report.substr(0, report.find("\r\n")), "Illegal function call in module KARTUVO  at address 0108:0007")
+        << move.from << " " << move.to;
+  }
 }
 
 // ---- move outcomes -------------------------------------------------------------------

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <utility>
-#include <vector>
 
 #include "files.h"
 #include "terminal.h"
@@ -13,11 +13,6 @@
 namespace kartuvo {
 
 namespace {
-
-std::vector<OpenFileEntry>& openFiles() {
-  static std::vector<OpenFileEntry> files;
-  return files;
-}
 
 constexpr const char* kStartHint =
     "this folder is not a Kartuvo catalogue yet; start one with: "
@@ -32,55 +27,27 @@ bool outsideACatalogue() {
   return platform::pathKind("system/lang.dat", kind) == 0 && kind == platform::PathKind::Missing;
 }
 
-// Closes every file still open, flushing what waits in its buffer; then, when
-// a person sits at the terminal, waits for a key so the report can be read.
-// The cause follows on standard error, after the report, so that it is the
-// last thing a terminal shows and comes after the report when both streams
-// go to one file; it is written even when standard output is gone.
-[[noreturn]] void finishReport(int status, const FailureCause* cause) {
-  std::vector<OpenFileEntry> files = openFiles();
-  openFiles().clear();
-  for (auto it = files.rbegin(); it != files.rend(); ++it) it->closeForFailure(it->file);
-  Console& screen = console();
-  if (platform::standardInputIsTerminal() && platform::standardOutputIsTerminal()) {
-    {
-      // Raw mode first, so that a key pressed while the prompt appears is
-      // not echoed onto the report; it ends before the program does.
-      platform::RawMode raw;
-      screen.endLine();
-      screen.printText("Hit any key to return to system");
-      screen.flush();
-      platform::sleepMilliseconds(300);
-      platform::discardTypeAhead();
-      unsigned char key;
-      platform::readKeyByte(key, -1);
-      // The rest of a key that sends several bytes must not reach the shell.
-      platform::sleepMilliseconds(50);
-      platform::discardTypeAhead();
-    }
-    screen.endLine();
-  }
-  screen.flush();
-  if (cause) {
-    std::string lines = diagnosticLines(*cause);
-    platform::writeStandardError(lines.data(), lines.size());
-  }
-  platform::exitProcess(status);
-}
-
 constexpr std::size_t kMemoryReserve = 256 * 1024;
 char* memoryReserve = nullptr;
 Site outOfMemorySite{};
-bool reportingOutOfMemory = false;
+bool reporting = false;  // the report is being printed: the way out is taken
 
-// The new-handler: called when an allocation cannot be served.
+// The new-handler: called when an allocation cannot be served. The reserve
+// goes back first. The std::bad_alloc it throws is an empty object, which
+// the runtime places in that memory or in its own emergency store; the
+// steps it leaves free theirs on the way to the top of the run. Where no
+// exception may leave (the report itself, a destructor run on the way out)
+// the allocation is tried once more with the reserve given back, and when
+// even that cannot be served the run ends with its status at least.
 void outOfMemory() {
-  // Even the report could not get its memory: end with the status at least.
-  if (reportingOutOfMemory) platform::exitProcess(1);
-  reportingOutOfMemory = true;
+  bool hadReserve = memoryReserve != nullptr;
   delete[] memoryReserve;
   memoryReserve = nullptr;
-  failRun(ErrorNumber::OutOfMemory, outOfMemorySite, {"", systemErrorText(ENOMEM)});
+  if (reporting || std::uncaught_exceptions() > 0) {
+    if (hadReserve) return;
+    platform::exitProcess(1);
+  }
+  throw std::bad_alloc();
 }
 
 }  // namespace
@@ -89,6 +56,11 @@ void reportFailedAllocations(Site site) {
   outOfMemorySite = site;
   std::set_new_handler(outOfMemory);
   if (!memoryReserve) memoryReserve = new char[kMemoryReserve];
+}
+
+int reportOutOfMemory() {
+  reporting = true;
+  return reportRunFailure({ErrorNumber::OutOfMemory, outOfMemorySite, {"", systemErrorText(ENOMEM)}});
 }
 
 std::string errorText(ErrorNumber number) {
@@ -173,10 +145,7 @@ std::string diagnosticLines(const FailureCause& cause) {
 }
 
 void failRun(ErrorNumber number, Site site, const FailureCause& cause) {
-  Console& screen = console();
-  screen.endLine();
-  screen.printLine(errorText(number) + " in module KARTUVO  at address " + siteCode(site));
-  finishReport(1, &cause);
+  throw RunFailure{number, site, cause};
 }
 
 void failRunErrno(int error, const std::string& path, Site site) {
@@ -184,23 +153,47 @@ void failRunErrno(int error, const std::string& path, Site site) {
 }
 
 void failBreak() {
+  RunFailure failure;
+  failure.userBreak = true;
+  throw failure;
+}
+
+std::string reportLine(const RunFailure& failure) {
+  if (failure.userBreak) return "*Break*";
+  return errorText(failure.number) + " in module KARTUVO  at address " + siteCode(failure.site);
+}
+
+int reportRunFailure(const RunFailure& failure) {
+  reporting = true;
   Console& screen = console();
-  screen.printLine("*Break*");
-  finishReport(130, nullptr);
-}
-
-void registerOpenFile(void* file, void (*closeForFailure)(void*)) {
-  openFiles().push_back({closeForFailure, file});
-}
-
-void unregisterOpenFile(void* file) {
-  auto& files = openFiles();
-  for (auto it = files.begin(); it != files.end(); ++it) {
-    if (it->file == file) {
-      files.erase(it);
-      return;
+  // *Break* follows the line typed at the prompt; a report starts a line.
+  if (!failure.userBreak) screen.endLine();
+  screen.printLine(reportLine(failure));
+  // When a person sits at the terminal, the report stays until a key is hit.
+  if (platform::standardInputIsTerminal() && platform::standardOutputIsTerminal()) {
+    {
+      // Raw mode first, so that a key pressed while the prompt appears is
+      // not echoed onto the report; it ends before the program does.
+      platform::RawMode raw;
+      screen.endLine();
+      screen.printText("Hit any key to return to system");
+      screen.flush();
+      platform::sleepMilliseconds(300);
+      platform::discardTypeAhead();
+      unsigned char key;
+      platform::readKeyByte(key, -1);
+      // The rest of a key that sends several bytes must not reach the shell.
+      platform::sleepMilliseconds(50);
+      platform::discardTypeAhead();
     }
+    screen.endLine();
   }
+  screen.flush();
+  // The cause is written even when standard output is gone.
+  if (failure.userBreak) return 130;
+  std::string lines = diagnosticLines(failure.cause);
+  platform::writeStandardError(lines.data(), lines.size());
+  return 1;
 }
 
 }  // namespace kartuvo

@@ -1,6 +1,9 @@
 // The fatal error report: how a run ends when a file, device or console
-// operation fails. Nothing in the program traps a failure; the failing step
-// calls failRun, which prints the report and ends the run.
+// operation fails. The failing step calls failRun, which throws a RunFailure;
+// the top of the run catches it, so that every step on the way lets go of
+// what it holds (files closed, replacements never finished thrown away, the
+// terminal back in its own mode, the catalogue unlocked), and only then
+// prints the report from it and ends the run with its exit status.
 //
 // Every failure also says what failed, in the terms of this system: after
 // the report (and after its key wait at a terminal) one line goes to
@@ -13,7 +16,7 @@
 // FAT disk), or what else failed ("standard input", "screen"); the detail is
 // the system's text for an errno, or, for a failure that is no system error,
 // a short text of the same kind ("end of input before an answer"). So a new
-// failure needs no more than
+// failure needs no more than a location code in sites.def and
 //
 //   failRunErrno(error, path, site);                       // a failed system call
 //   failRun(ErrorNumber::DeviceIoError, site,
@@ -93,8 +96,16 @@ FailureCause errnoCause(int error, const std::string& path);
 // report on standard error, each ended by a line feed.
 std::string diagnosticLines(const FailureCause& cause);
 
-// Prints the fatal error report, then the cause on standard error, and ends
-// the run with exit status 1.
+// A run cut short, on its way to the top of the run: what its report says.
+// Nothing but the top of the run catches it.
+struct RunFailure {
+  ErrorNumber number = ErrorNumber::IllegalFunctionCall;
+  Site site{};
+  FailureCause cause;
+  bool userBreak = false;  // Ctrl+C at a prompt: "*Break*", no cause
+};
+
+// Ends the run with the report for `number` at `site`: throws the RunFailure.
 [[noreturn]] void failRun(ErrorNumber number, Site site, const FailureCause& cause);
 // failRun for a failed file-system call on `path`: the number and the cause
 // both come from the errno.
@@ -102,19 +113,23 @@ std::string diagnosticLines(const FailureCause& cause);
 // Ctrl+C at a prompt: "*Break*" in place of the report line, exit status 130.
 [[noreturn]] void failBreak();
 
-// From now on an allocation that fails ends the run with the report for
-// "Out of memory" at `site`, files closed as for every other failure. A
-// reserve kept aside from here on is given back first, so that the report
-// itself has the memory it needs.
-void reportFailedAllocations(Site site);
+// The report's line: "Disk full in module KARTUVO  at address 0301:0008", or
+// "*Break*".
+std::string reportLine(const RunFailure& failure);
 
-// Something that must be flushed and closed when a run is cut short: the
-// text files register here while they are open.
-struct OpenFileEntry {
-  void (*closeForFailure)(void* file);
-  void* file;
-};
-void registerOpenFile(void* file, void (*closeForFailure)(void*));
-void unregisterOpenFile(void* file);
+// For the top of the run, once every step below it is left: prints the
+// report on the console, waits for a key when a person sits at the terminal,
+// then writes the cause to standard error, so that it is the last thing a
+// terminal shows and comes after the report when both streams go to one
+// file. Returns the exit status: 1, or 130 for *Break*.
+int reportRunFailure(const RunFailure& failure);
+
+// From now on an allocation that fails ends the run with the report for
+// "Out of memory" at `site`: the new-handler gives back a reserve kept aside
+// from here on, so that the way out and the report have the memory they
+// need, and throws std::bad_alloc, which the top of the run turns into that
+// report with reportOutOfMemory.
+void reportFailedAllocations(Site site);
+int reportOutOfMemory();
 
 }  // namespace kartuvo

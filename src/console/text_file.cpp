@@ -24,7 +24,6 @@ void forget(TextFile& file) {
       break;
     }
   }
-  unregisterOpenFile(&file);
 }
 
 // Writes what waits in the buffer; returns the errno of a failure. A write
@@ -45,20 +44,7 @@ int flushBuffer(TextFile& file) {
   return error;
 }
 
-// A run cut short: appended lines are kept, a replacement that was never
-// finished is thrown away so the old file stays whole.
-void closeForFailure(void* opaque) {
-  TextFile& file = *static_cast<TextFile*>(opaque);
-  if (file.mode == TextMode::Appending) flushBuffer(file);
-  if (file.mode == TextMode::Writing) platform::discardReplacement(file.handle);
-  else platform::closeFile(file.handle);
-  forget(file);
-}
-
-void track(TextFile& file) {
-  openTextFiles().push_back(&file);
-  registerOpenFile(&file, closeForFailure);
-}
+void track(TextFile& file) { openTextFiles().push_back(&file); }
 
 // "File already open" when the same file is open in this run already.
 void refuseIfOpen(const std::string& path, Site site) {
@@ -102,8 +88,12 @@ bool fillBuffer(TextFile& file, Site site) {
 
 }  // namespace
 
+// A file that was never closed: a run cut short, on its way to the report.
+// Appended lines are kept; a replacement that was never finished is thrown
+// away, so the old file stays whole.
 TextFile::~TextFile() {
   if (!handle.isOpen()) return;
+  if (mode == TextMode::Appending) (void)flushBuffer(*this);
   if (mode == TextMode::Writing) platform::discardReplacement(handle);
   else platform::closeFile(handle);
   forget(*this);

@@ -4,7 +4,8 @@
 //
 // A file opened for writing is written to a new file beside it and renamed
 // into place when it is closed, so the old contents stay whole until the new
-// ones are complete; a run cut short leaves the old file as it was.
+// ones are complete; a run cut short leaves the old file as it was (the new
+// one goes with the TextFile on the way to the report).
 //
 // A file opened for appending gets every write at its end. Ctrl-Z bytes that
 // end it (the DOS end-of-file mark, or a run of them padding its last 128
@@ -36,7 +37,9 @@ struct TextFile {
   TextFile() = default;
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
-  ~TextFile();  // discards a file that was never closed
+  // A file never closed (a run cut short): appended lines are written, an
+  // unfinished replacement is thrown away, the file is closed.
+  ~TextFile();
 };
 
 // Each takes the place in the program that reports a failure.

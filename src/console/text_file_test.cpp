@@ -4,12 +4,14 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <fstream>
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/run_failure.h"
 
 namespace kartuvo {
 namespace {
@@ -120,11 +122,18 @@ void appendOnAFullDisk(rlim_t room) {
 }
 
 // A full disk in the middle of an appended line: the half line is cut off
-// again, so the log ends with the last whole line it held.
+// again, so the log ends with the last whole line it held. (In a child
+// process, which the file size limit stays with; it can print nothing, so
+// its exit status says whether the report was the one for a full disk.)
 TEST(TextFileDeathTest, AppendCutShortLeavesNoHalfLine) {
   testing::InTempFolder here;
   here.dir.write("log.txt", "old\r\n");
-  EXPECT_EXIT(appendOnAFullDisk(10), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        std::string report = testing::reportOf([] { appendOnAFullDisk(10); });
+        std::_Exit(report.rfind("Disk full in module KARTUVO  at address FFFF:0001\r\n", 0) == 0 ? 1 : 2);
+      },
+      ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(here.dir.read("log.txt"), "old\r\n");
 }
 
@@ -140,43 +149,35 @@ TEST(TextFile, ReplacedFileKeepsItsOldBytesUntilClosed) {
   EXPECT_TRUE(testing::scratchFiles(here.dir).empty());
 }
 
-// The fatal error report goes to standard output; the death tests read it
-// on standard error, where the test framework looks.
-void reportOnStandardError() { ::dup2(2, 1); }
-
-TEST(TextFileDeathTest, RefusesASecondOpeningForWritingOrAppending) {
+TEST(TextFileFailure, RefusesASecondOpeningForWritingOrAppending) {
   testing::InTempFolder here;
   here.dir.write("a.txt", "x\r\n");
-  const char* kAlreadyOpen = "File already open in module KARTUVO  at address FFFF:0001";
-  EXPECT_EXIT(
-      {
-        reportOnStandardError();
-        TextFile reader;
-        openTextForReading(reader, "a.txt", kSite);
-        TextFile writer;
-        openTextForWriting(writer, "a.txt", kSite);
-      },
-      ::testing::ExitedWithCode(1), kAlreadyOpen);
-  EXPECT_EXIT(
-      {
-        reportOnStandardError();
-        TextFile first;
-        openTextForAppending(first, "a.txt", kSite);
-        TextFile second;
-        openTextForAppending(second, "a.txt", kSite);
-      },
-      ::testing::ExitedWithCode(1), kAlreadyOpen);
-  EXPECT_EXIT(
-      {
-        reportOnStandardError();
-        TextFile first;
-        openTextForWriting(first, "new.txt", kSite);  // created by the opening
-        TextFile second;
-        openTextForAppending(second, "new.txt", kSite);
-      },
-      ::testing::ExitedWithCode(1), kAlreadyOpen);
+  const std::string kAlreadyOpen = "File already open in module KARTUVO  at address FFFF:0001\r\n";
+  EXPECT_EQ(testing::reportOf([] {
+              TextFile reader;
+              openTextForReading(reader, "a.txt", kSite);
+              TextFile writer;
+              openTextForWriting(writer, "a.txt", kSite);
+            }),
+            kAlreadyOpen + "kartuvo: a.txt: already open in this run\n");
+  EXPECT_EQ(testing::reportOf([] {
+              TextFile first;
+              openTextForAppending(first, "a.txt", kSite);
+              TextFile second;
+              openTextForAppending(second, "a.txt", kSite);
+            }),
+            kAlreadyOpen + "kartuvo: a.txt: already open in this run\n");
+  EXPECT_EQ(testing::reportOf([] {
+              TextFile first;
+              openTextForWriting(first, "new.txt", kSite);  // created by the opening
+              TextFile second;
+              openTextForAppending(second, "new.txt", kSite);
+            }),
+            kAlreadyOpen + "kartuvo: new.txt: already open in this run\n");
   EXPECT_EQ(here.dir.read("a.txt"), "x\r\n");
-  // Reading a file twice, and writing it again once it is closed, are fine.
+  EXPECT_TRUE(testing::scratchFiles(here.dir).empty());
+  // Reading a file twice, and writing it again once it is closed, are fine;
+  // so is opening again what a run cut short had open.
   TextFile one, two;
   openTextForReading(one, "a.txt", kSite);
   openTextForReading(two, "a.txt", kSite);
@@ -189,37 +190,68 @@ TEST(TextFileDeathTest, RefusesASecondOpeningForWritingOrAppending) {
   EXPECT_EQ(here.dir.read("a.txt"), "y\r\n");
 }
 
-TEST(TextFileDeathTest, ReadingPastTheEndFails) {
+TEST(TextFileFailure, ReadingPastTheEndFails) {
+  const std::string kPastEnd = "Input past end of file in module KARTUVO  at address FFFF:0001\r\n"
+                               "kartuvo: t.txt: end of file before the line to be read\n";
   for (const char* bytes : {"", "\x1A" "text\r\n"}) {
     testing::InTempFolder here;
     here.dir.write("t.txt", bytes);
-    EXPECT_EXIT(
-        {
-          reportOnStandardError();
-          TextFile file;
-          openTextForReading(file, "t.txt", kSite);
-          readTextLine(file, kSite);
-        },
-        ::testing::ExitedWithCode(1), "Input past end of file in module KARTUVO  at address FFFF:0001");
+    EXPECT_EQ(testing::reportOf([] {
+                TextFile file;
+                openTextForReading(file, "t.txt", kSite);
+                readTextLine(file, kSite);
+              }),
+              kPastEnd);
   }
   testing::InTempFolder here;
   here.dir.write("t.txt", "last");
-  EXPECT_EXIT(
-      {
-        reportOnStandardError();
-        TextFile file;
-        openTextForReading(file, "t.txt", kSite);
-        readTextLine(file, kSite);
-        readTextLine(file, kSite);
-      },
-      ::testing::ExitedWithCode(1), "Input past end of file in module KARTUVO  at address FFFF:0001");
-  EXPECT_EXIT(
-      {
-        reportOnStandardError();
-        TextFile file;
-        openTextForReading(file, "missing.txt", kSite);
-      },
-      ::testing::ExitedWithCode(1), "File not found in module KARTUVO  at address FFFF:0001");
+  EXPECT_EQ(testing::reportOf([] {
+              TextFile file;
+              openTextForReading(file, "t.txt", kSite);
+              readTextLine(file, kSite);
+              readTextLine(file, kSite);
+            }),
+            kPastEnd);
+  EXPECT_EQ(testing::reportOf([] {
+              TextFile file;
+              openTextForReading(file, "missing.txt", kSite);
+            }),
+            "File not found in module KARTUVO  at address FFFF:0001\r\n"
+            "kartuvo: missing.txt: No such file or directory\n");
+}
+
+// A run cut short while its files are open, on the way to the report: the
+// file being replaced keeps its old bytes and its new one is gone (never
+// renamed into place), lines appended so far are in the log, a file read
+// is let go. Opening them again afterwards is no "File already open".
+TEST(TextFileFailure, ARunCutShortKeepsAppendedLinesAndDropsTheReplacement) {
+  testing::InTempFolder here;
+  here.dir.write("list.txt", "old list\r\n");
+  here.dir.write("log.txt", "old\r\n");
+  here.dir.write("in.txt", "line\r\n");
+  EXPECT_EQ(testing::reportOf([] {
+              TextFile input;
+              openTextForReading(input, "in.txt", kSite);
+              TextFile log;
+              openTextForAppending(log, "log.txt", kSite);
+              writeTextLine(log, "appended", kSite);
+              TextFile list;
+              openTextForWriting(list, "list.txt", kSite);
+              writeTextLine(list, "new list", kSite);
+              writeTextLine(log, readTextLine(input, kSite), kSite);
+              readTextLine(input, kSite);
+            }),
+            "Input past end of file in module KARTUVO  at address FFFF:0001\r\n"
+            "kartuvo: in.txt: end of file before the line to be read\n");
+  EXPECT_EQ(here.dir.read("list.txt"), "old list\r\n");
+  EXPECT_EQ(here.dir.read("log.txt"), "old\r\nappended\r\nline\r\n");
+  EXPECT_TRUE(testing::scratchFiles(here.dir).empty());
+  TextFile list, log;
+  openTextForWriting(list, "list.txt", kSite);
+  openTextForAppending(log, "log.txt", kSite);
+  closeText(list, kSite);
+  closeText(log, kSite);
+  EXPECT_EQ(here.dir.read("list.txt"), "");
 }
 
 }  // namespace

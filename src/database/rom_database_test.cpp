@@ -1,9 +1,9 @@
 #include "rom_database.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/e2e.h"
+#include "support/run_failure.h"
 
 namespace kartuvo {
 namespace {
@@ -102,33 +102,18 @@ TEST(RomDatabase, ReadAllRecordsMatchesRecordByRecord) {
   close(db, kSite);
 }
 
-// The fatal error report goes to standard output; the death tests read it
-// on standard error, where the test framework looks.
-void reportOnStandardError() { ::dup2(2, 1); }
-
-TEST(RomDatabaseDeathTest, PositionBelowOneIsABadRecordNumber) {
+TEST(RomDatabaseFailure, PositionBelowOneIsABadRecordNumber) {
   testing::InTempFolder here;
   here.dir.write("msx.dat", std::string(112, 'x'));
+  RomDatabase db;
+  open(db, "msx.dat", kSite);
   for (std::int64_t position : {0, -1, -112}) {
-    EXPECT_EXIT(
-        {
-          reportOnStandardError();
-          RomDatabase db;
-          open(db, "msx.dat", kSite);
-          readNameAt(db, position, kSite);
-        },
-        ::testing::ExitedWithCode(1), "Bad record number in module KARTUVO  at address FFFF:0002")
-        << position;
-    EXPECT_EXIT(
-        {
-          reportOnStandardError();
-          RomDatabase db;
-          open(db, "msx.dat", kSite);
-          writeNameAt(db, position, "x", kSite);
-        },
-        ::testing::ExitedWithCode(1), "Bad record number in module KARTUVO  at address FFFF:0002")
-        << position;
+    std::string report = "Bad record number in module KARTUVO  at address FFFF:0002\r\nkartuvo: msx.dat: byte " +
+                         std::to_string(position) + " is before the first byte\n";
+    EXPECT_EQ(testing::reportOf([&] { readNameAt(db, position, kSite); }), report);
+    EXPECT_EQ(testing::reportOf([&] { writeNameAt(db, position, "x", kSite); }), report);
   }
+  close(db, kSite);
   EXPECT_EQ(here.dir.read("msx.dat"), std::string(112, 'x'));
 }
 
@@ -136,7 +121,7 @@ TEST(RomDatabaseDeathTest, PositionBelowOneIsABadRecordNumber) {
 // and reading work, and the first write is refused with the text of what
 // refused the opening (a read-only file, or a read-only file system), and
 // the system's own text for it follows on standard error.
-TEST(RomDatabaseDeathTest, ReadOnlyDatabaseFailsAtTheFirstWrite) {
+TEST(RomDatabaseFailure, ReadOnlyDatabaseFailsAtTheFirstWrite) {
   const struct {
     const char* faults;
     const char* report;
@@ -160,20 +145,9 @@ TEST(RomDatabaseDeathTest, ReadOnlyDatabaseFailsAtTheFirstWrite) {
     EXPECT_EQ(readNameAt(db, namePosition(2), kSite)[0], 'n') << c.faults;
     std::string report = std::string(c.report) + " in module KARTUVO  at address FFFF:0002\r\n" +
                          "kartuvo: msx.dat: " + c.systemText + "\n";
-    EXPECT_EXIT(
-        {
-          reportOnStandardError();
-          writeNameAt(db, namePosition(1), "New", kSite);
-        },
-        ::testing::ExitedWithCode(1), report)
-        << c.faults;
-    EXPECT_EXIT(
-        {
-          reportOnStandardError();
-          SignatureBytes signature{};
-          appendRecord(db, signature, toNameField("New"), kSite);
-        },
-        ::testing::ExitedWithCode(1), report)
+    EXPECT_EQ(testing::reportOf([&] { writeNameAt(db, namePosition(1), "New", kSite); }), report) << c.faults;
+    SignatureBytes signature{};
+    EXPECT_EQ(testing::reportOf([&] { appendRecord(db, signature, toNameField("New"), kSite); }), report)
         << c.faults;
     close(db, kSite);
     platform::setFaultPlan({});
@@ -183,7 +157,7 @@ TEST(RomDatabaseDeathTest, ReadOnlyDatabaseFailsAtTheFirstWrite) {
 
 // A database that opens for writing only (no read permission) counts its
 // records, and the first read is refused.
-TEST(RomDatabaseDeathTest, WriteOnlyDatabaseFailsAtTheFirstRead) {
+TEST(RomDatabaseFailure, WriteOnlyDatabaseFailsAtTheFirstRead) {
   testing::InTempFolder here;
   here.dir.write("msx.dat", std::string(224, 'w'));
   std::vector<platform::FaultRule> rules;
@@ -192,30 +166,23 @@ TEST(RomDatabaseDeathTest, WriteOnlyDatabaseFailsAtTheFirstRead) {
   RomDatabase db;
   open(db, "msx.dat", kSite);
   EXPECT_EQ(recordCount(db, kSite), 2u);
-  EXPECT_EXIT(
-      {
-        reportOnStandardError();
-        readRecord(db, 1, kSite);
-      },
-      ::testing::ExitedWithCode(1), "Path/File access error in module KARTUVO  at address FFFF:0002");
+  EXPECT_EQ(testing::reportOf([&] { readRecord(db, 1, kSite); }),
+            "Path/File access error in module KARTUVO  at address FFFF:0002\r\n"
+            "kartuvo: msx.dat: Permission denied\n");
   close(db, kSite);
   platform::setFaultPlan({});
 }
 
 // A database opened for reading only on purpose names that as the cause.
-TEST(RomDatabaseDeathTest, WritingADatabaseOpenedForReading) {
+TEST(RomDatabaseFailure, WritingADatabaseOpenedForReading) {
   testing::InTempFolder here;
   here.dir.write("msx.dat", std::string(112, 'r'));
-  EXPECT_EXIT(
-      {
-        reportOnStandardError();
-        RomDatabase db;
-        openForReading(db, "msx.dat", kSite);
-        writeNameAt(db, namePosition(1), "New", kSite);
-      },
-      ::testing::ExitedWithCode(1),
-      "Path/File access error in module KARTUVO  at address FFFF:0002\r\n"
-      "kartuvo: msx.dat: open for reading only\n");
+  RomDatabase db;
+  openForReading(db, "msx.dat", kSite);
+  EXPECT_EQ(testing::reportOf([&] { writeNameAt(db, namePosition(1), "New", kSite); }),
+            "Path/File access error in module KARTUVO  at address FFFF:0002\r\n"
+            "kartuvo: msx.dat: open for reading only\n");
+  close(db, kSite);
   EXPECT_EQ(here.dir.read("msx.dat"), std::string(112, 'r'));
 }
 

@@ -1,6 +1,7 @@
 #include "catalogue_lock.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "files.h"
 #include "failure.h"
@@ -12,28 +13,21 @@ namespace {
 constexpr Site kSiteCatalogueInUse{0x0101, 0x0002};
 constexpr Site kSiteLock{0x0101, 0x0003};
 
-platform::FileHandle& heldLock() {
-  static platform::FileHandle lock;
-  return lock;
-}
-
-void unlockForFailure(void*) { platform::removeLockFile(heldLock()); }
-
 }  // namespace
 
-void lockCatalogue(CommandMode mode) {
-  if (mode == CommandMode::Help) return;
-  platform::FileHandle lock;
-  switch (int error = platform::lockFile(kLockPath, lock)) {
+CatalogueLock lockCatalogue(CommandMode mode) {
+  CatalogueLock lock;
+  if (mode == CommandMode::Help) return lock;
+  platform::FileHandle held;
+  switch (int error = platform::lockFile(kLockPath, held)) {
     case 0:
-      heldLock() = std::move(lock);
-      registerOpenFile(&heldLock(), unlockForFailure);
+      lock.file = std::move(held);
       // No other run writes here now: what a killed run left half-written
       // beside the files it was replacing goes.
       platform::removeAbandonedReplacements("system");
       platform::removeAbandonedReplacements(".");
       if (mode == CommandMode::Rename) platform::removeAbandonedReplacements("know");
-      return;
+      return lock;
     case EWOULDBLOCK:
       failRun(ErrorNumber::PermissionDenied, kSiteCatalogueInUse,
               fileCause(kLockPath, "another Kartuvo run is using this catalogue"));
@@ -47,15 +41,12 @@ void lockCatalogue(CommandMode mode) {
     case EOPNOTSUPP:
     case ENOSYS:
     case EINVAL:
-      return;
+      return lock;
     default:
       failRunErrno(error, kLockPath, kSiteLock);
   }
 }
 
-void unlockCatalogue() {
-  unregisterOpenFile(&heldLock());
-  platform::removeLockFile(heldLock());
-}
+void CatalogueLock::release() { platform::removeLockFile(file); }
 
 }  // namespace kartuvo

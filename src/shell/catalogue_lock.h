@@ -6,10 +6,23 @@
 #pragma once
 
 #include "command_mode.h"
+#include "files.h"
 
 namespace kartuvo {
 
 inline constexpr const char* kLockPath = "system/kartuvo.lck";
+
+// The lock a run holds, owned by the top of the run: released by release()
+// at the run's end, or by the destructor on the way to the fatal report.
+struct CatalogueLock {
+  platform::FileHandle file;  // open while the lock is held
+  CatalogueLock() = default;
+  CatalogueLock(CatalogueLock&&) = default;
+  CatalogueLock& operator=(CatalogueLock&&) = delete;
+  ~CatalogueLock() { release(); }
+  // Removes the lock file and lets the lock go; nothing when none is held.
+  void release();
+};
 
 // Takes the lock for a run of `mode`. The help screen takes none: it only
 // counts the records (creating an empty database when there is none, in one
@@ -18,9 +31,6 @@ inline constexpr const char* kLockPath = "system/kartuvo.lck";
 // step reports it; where the lock file may not be created (a catalogue that
 // may not be written) or the file system has no locks, the run goes on
 // without it.
-void lockCatalogue(CommandMode mode);
-// Lets the lock go and removes the lock file; a run cut short by the fatal
-// error report does the same as it closes its files.
-void unlockCatalogue();
+CatalogueLock lockCatalogue(CommandMode mode);
 
 }  // namespace kartuvo

@@ -1,3 +1,5 @@
+#include <new>
+
 #include "database_listing.h"
 #include "database_sort.h"
 #include "inbox.h"
@@ -15,18 +17,12 @@
 namespace kartuvo {
 
 namespace {
-constexpr Site kSiteOutOfMemory{0x0101, 0x0001};
-}  // namespace
 
-int runProgram(const std::string& commandTail) {
-  // First of all: a standard stream the run was started without gets
-  // /dev/null, before any file can be opened under its number.
-  if (!platform::openMissingStandardStreams()) return 1;
-  platform::ignoreFileSizeLimitSignal();
-  reportFailedAllocations(kSiteOutOfMemory);
-  // A closed pipe on standard output must not kill the run halfway through
-  // a file; the console just stops writing.
-  platform::ignoreBrokenPipe();
+constexpr Site kSiteOutOfMemory{0x0101, 0x0001};
+
+// The run from the screen's set-up to the closing summary; returns the exit
+// status. A failure leaves it by the RunFailure of failRun.
+int runCourse(const std::string& commandTail) {
   RunState run;
 
   Console& screen = console();
@@ -35,7 +31,7 @@ int runProgram(const std::string& commandTail) {
   screen.clearScreen();
 
   const CommandMode mode = parseCommandMode(commandTail);
-  lockCatalogue(mode);
+  CatalogueLock lock = lockCatalogue(mode);
   settleLanguage(run, mode);
 
   // Known images that -RENAME could not move: the run did not do all it was
@@ -68,7 +64,7 @@ int runProgram(const std::string& commandTail) {
   }
 
   printClosingSummary(run);
-  unlockCatalogue();
+  lock.release();
   screen.flush();
   // Output that never arrived is a failure, though the run went on so that
   // no file was left halfway; standard error says what was lost.
@@ -82,6 +78,30 @@ int runProgram(const std::string& commandTail) {
     platform::writeStandardError(lines.data(), lines.size());
   }
   return screen.broken() || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int runProgram(const std::string& commandTail) {
+  // First of all: a standard stream the run was started without gets
+  // /dev/null, before any file can be opened under its number.
+  if (!platform::openMissingStandardStreams()) return 1;
+  platform::ignoreFileSizeLimitSignal();
+  reportFailedAllocations(kSiteOutOfMemory);
+  // A closed pipe on standard output must not kill the run halfway through
+  // a file; the console just stops writing.
+  platform::ignoreBrokenPipe();
+  // A run cut short has left every step of it when its report is printed:
+  // their files are closed (appended lines written, unfinished replacements
+  // thrown away), the catalogue is unlocked and the terminal is in its own
+  // mode again, each by the destructor of what held it.
+  try {
+    return runCourse(commandTail);
+  } catch (const RunFailure& failure) {
+    return reportRunFailure(failure);
+  } catch (const std::bad_alloc&) {
+    return reportOutOfMemory();
+  }
 }
 
 }  // namespace kartuvo
