@@ -5,17 +5,13 @@
 #include "rom_database.h"
 #include "console.h"
 #include "text_file.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteOpenDatabase{0x0202, 0x0001};
-constexpr Site kSiteOpenList{0x0202, 0x0002};
-constexpr Site kSiteReadDatabase{0x0202, 0x0003};
-constexpr Site kSiteWriteLine{0x0202, 0x0004};
-constexpr Site kSiteCloseList{0x0202, 0x0005};
-constexpr Site kSiteCloseDatabase{0x0202, 0x0006};
+using namespace listing_sites;  // the location codes, sites.def
 
 constexpr const char* kListPath = "list.txt";
 

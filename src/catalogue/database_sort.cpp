@@ -11,6 +11,7 @@
 #include "files.h"
 #include "console.h"
 #include "failure.h"
+#include "sites.h"
 
 // The records are put in order in memory, in the order the exchange sort
 // (for i: for j = i..count: if key(i) > key(j) swap) would leave them, and
@@ -24,26 +25,7 @@ namespace kartuvo {
 
 namespace {
 
-constexpr std::uint16_t kSegment = 0x0203;
-constexpr Site kSiteOpenDatabase{kSegment, 0x0001};
-constexpr Site kSiteDatabaseReadOnly{kSegment, 0x0002};
-constexpr Site kSiteDatabaseLength{kSegment, 0x0003};
-constexpr Site kSiteReadDatabase{kSegment, 0x0004};
-constexpr Site kSiteCloseDatabase{kSegment, 0x0005};
-constexpr Site kSiteRemoveLeftover{kSegment, 0x0006};
-constexpr Site kSiteCreateCopy{kSegment, 0x0007};
-constexpr Site kSiteWriteRecords{kSegment, 0x0008};
-constexpr Site kSiteWriteTail{kSegment, 0x0009};
-constexpr Site kSiteSyncCopy{kSegment, 0x000A};
-constexpr Site kSiteCopyLength{kSegment, 0x000B};
-constexpr Site kSiteReadCopy{kSegment, 0x000C};
-constexpr Site kSiteCopyDiffers{kSegment, 0x000D};
-constexpr Site kSiteDatabaseMode{kSegment, 0x000E};
-constexpr Site kSiteCopyMode{kSegment, 0x000F};
-constexpr Site kSiteCloseCopy{kSegment, 0x0010};
-constexpr Site kSiteReplaceDatabase{kSegment, 0x0011};
-constexpr Site kSiteCopySizeDiffers{kSegment, 0x0012};
-constexpr Site kSiteCopyReplaced{kSegment, 0x0013};
+using namespace sort_sites;  // the location codes, sites.def
 
 constexpr MessagePair kTitle{"Ordenando la base de datos ... ", "Shorting database ... "};
 constexpr MessagePair kProgressLabel{"Completado:", "Done:"};

@@ -10,19 +10,13 @@
 #include "native_commands.h"
 #include "cp437.h"
 #include "failure.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr std::uint16_t kSegment = 0x0108;
-constexpr Site kSiteTooLong{kSegment, 0x0001};
-constexpr Site kSiteBadWords{kSegment, 0x0002};
-constexpr Site kSiteUnknownCommand{kSegment, 0x0003};
-constexpr Site kSiteBadCopy{kSegment, 0x0004};
-constexpr Site kSiteBadDir{kSegment, 0x0005};
-constexpr Site kSiteBadAttrib{kSegment, 0x0006};
-constexpr Site kSiteBadMove{kSegment, 0x0007};
+using namespace interpreter_sites;  // the location codes, sites.def
 
 constexpr std::size_t kLongestCommandLine = 124;
 constexpr const char* kInboxPattern = "inbox\\*.rom";

@@ -8,12 +8,13 @@
 #include "terminal.h"
 #include "cp437.h"
 #include "failure.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteMoveCursor{0x0102, 0x0001};
+using namespace console_sites;  // the location codes, sites.def
 constexpr std::size_t kFlushThreshold = 1 << 16;
 constexpr std::int64_t kTerminalFlushMs = 50;
 

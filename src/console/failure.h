@@ -56,8 +56,9 @@ enum class ErrorNumber : std::uint16_t {
 };
 
 // A place in the program that can fail, shown as "SSSS:OOOO" in the report.
-// Each source file owns one segment; each failing call in it has its own
-// offset, so a report tells exactly which step failed.
+// Each module owns one segment; each failing call in it has its own offset,
+// so a report tells exactly which step failed. The codes are listed, with
+// where each is raised, in sites.def (named through sites.h).
 struct Site {
   std::uint16_t segment;
   std::uint16_t offset;

@@ -6,13 +6,14 @@
 #include "terminal.h"
 #include "cp437.h"
 #include "failure.h"
+#include "sites.h"
 #include "line_input.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteKeyboardGone{0x0106, 0x0001};
+using namespace line_editor_sites;  // the location codes, sites.def
 
 constexpr unsigned char kEsc = 0x1B;
 

@@ -6,14 +6,14 @@
 #include "terminal.h"
 #include "console.h"
 #include "failure.h"
+#include "sites.h"
 #include "line_editor.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSitePipedInput{0x0105, 0x0001};
-constexpr Site kSitePipedInputError{0x0105, 0x0002};
+using namespace line_input_sites;  // the location codes, sites.def
 
 bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 

@@ -3,17 +3,13 @@
 #include <string_view>
 
 #include "name_rules.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteOpenForLoad{0x0303, 0x0001};
-constexpr Site kSiteReadAll{0x0303, 0x0002};
-constexpr Site kSiteCloseAfterLoad{0x0303, 0x0003};
-constexpr Site kSiteOpenForAppend{0x0303, 0x0004};
-constexpr Site kSiteAppend{0x0303, 0x0005};
-constexpr Site kSiteCloseAfterAppend{0x0303, 0x0006};
+using namespace catalogue_sites;  // the location codes, sites.def
 
 }  // namespace
 

@@ -8,18 +8,13 @@
 #include "rom_database.h"
 #include "console.h"
 #include "line_input.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteCountOpen{0x0402, 0x0001};
-constexpr Site kSiteCount{0x0402, 0x0002};
-constexpr Site kSiteCountClose{0x0402, 0x0003};
-constexpr Site kSiteWalkOpen{0x0402, 0x0004};
-constexpr Site kSiteWalkRead{0x0402, 0x0005};
-constexpr Site kSiteWriteName{0x0402, 0x0006};
-constexpr Site kSiteWalkClose{0x0402, 0x0007};
+using namespace editor_sites;  // the location codes, sites.def
 
 constexpr const char* kQuitWord = "!q";
 constexpr const char* kPrompt = "> ";

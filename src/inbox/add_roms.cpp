@@ -4,15 +4,13 @@
 #include "console.h"
 #include "line_input.h"
 #include "text_file.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteOpenImageList{0x0304, 0x0001};
-constexpr Site kSiteImageListEnd{0x0304, 0x0002};
-constexpr Site kSiteReadImageList{0x0304, 0x0003};
-constexpr Site kSiteCloseImageList{0x0304, 0x0004};
+using namespace add_sites;  // the location codes, sites.def
 
 // Asks for a name for an image the database does not know, until the answer
 // is a new name, an empty answer or the exit word. True for the exit word.

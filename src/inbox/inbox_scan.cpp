@@ -6,21 +6,13 @@
 #include "command_interpreter.h"
 #include "console.h"
 #include "text_file.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteOpenDatabase{0x0301, 0x0001};
-constexpr Site kSiteCountRecords{0x0301, 0x0002};
-constexpr Site kSiteCloseDatabase{0x0301, 0x0003};
-constexpr Site kSiteOpenListing{0x0301, 0x0004};
-constexpr Site kSiteOpenImageList{0x0301, 0x0005};
-constexpr Site kSiteListingEnd{0x0301, 0x0006};
-constexpr Site kSiteReadListing{0x0301, 0x0007};
-constexpr Site kSiteWriteImageList{0x0301, 0x0008};
-constexpr Site kSiteCloseImageList{0x0301, 0x0009};
-constexpr Site kSiteCloseListing{0x0301, 0x000A};
+using namespace scan_sites;  // the location codes, sites.def
 
 constexpr std::size_t kBaseNameColumns = 8;
 

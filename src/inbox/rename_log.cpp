@@ -3,18 +3,13 @@
 #include <cstdio>
 
 #include "name_rules.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteWriteBlankAbove{0x0306, 0x0001};
-constexpr Site kSiteWriteStamp{0x0306, 0x0002};
-constexpr Site kSiteWriteBlankBelow{0x0306, 0x0003};
-constexpr Site kSiteWriteName{0x0306, 0x0004};
-constexpr Site kSiteFlushHeader{0x0306, 0x0005};
-constexpr Site kSiteFlushName{0x0306, 0x0006};
-constexpr Site kSiteTakeBackName{0x0306, 0x0007};
+using namespace rename_log_sites;  // the location codes, sites.def
 
 bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

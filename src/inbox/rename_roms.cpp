@@ -7,17 +7,13 @@
 #include "command_interpreter.h"
 #include "console.h"
 #include "text_file.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteOpenImageList{0x0305, 0x0001};
-constexpr Site kSiteOpenLog{0x0305, 0x0002};
-constexpr Site kSiteImageListEnd{0x0305, 0x0003};
-constexpr Site kSiteReadImageList{0x0305, 0x0004};
-constexpr Site kSiteCloseLog{0x0305, 0x0005};
-constexpr Site kSiteCloseImageList{0x0305, 0x0006};
+using namespace rename_sites;  // the location codes, sites.def
 
 struct RenameCounts {
   unsigned renamed = 0;

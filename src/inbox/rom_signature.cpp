@@ -5,14 +5,13 @@
 #include "files.h"
 #include "command_interpreter.h"
 #include "failure.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteOpenImage{0x0302, 0x0001};
-constexpr Site kSiteReadSample{0x0302, 0x0002};
-constexpr Site kSiteCloseImage{0x0302, 0x0003};
+using namespace signature_sites;  // the location codes, sites.def
 
 constexpr std::size_t kSampleSize = 16;
 constexpr std::uint64_t kSampleOffsets[4] = {255, 1023, 2047, 8191};

@@ -5,13 +5,13 @@
 
 #include "files.h"
 #include "failure.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteCatalogueInUse{0x0101, 0x0002};
-constexpr Site kSiteLock{0x0101, 0x0003};
+using namespace run_sites;  // the location codes, sites.def
 
 }  // namespace
 

@@ -2,13 +2,12 @@
 
 #include "rom_database.h"
 #include "console.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
-constexpr Site kSiteOpen{0x0104, 0x0001};
-constexpr Site kSiteCount{0x0104, 0x0002};
-constexpr Site kSiteClose{0x0104, 0x0003};
+using namespace summary_sites;  // the location codes, sites.def
 }  // namespace
 
 void printClosingSummary(const RunState& run) {

@@ -4,17 +4,13 @@
 
 #include "console.h"
 #include "text_file.h"
+#include "sites.h"
 
 namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteWriteOpen{0x0103, 0x0001};
-constexpr Site kSiteWriteLine{0x0103, 0x0002};
-constexpr Site kSiteWriteClose{0x0103, 0x0003};
-constexpr Site kSiteReadOpen{0x0103, 0x0004};
-constexpr Site kSiteReadLine{0x0103, 0x0005};
-constexpr Site kSiteReadClose{0x0103, 0x0006};
+using namespace language_sites;  // the location codes, sites.def
 
 void writeLanguageFile(const char* word) {
   TextFile file;

@@ -9,6 +9,7 @@
 #include "closing_summary.h"
 #include "console.h"
 #include "failure.h"
+#include "sites.h"
 #include "language.h"
 #include "command_mode.h"
 #include "run.h"
@@ -18,7 +19,7 @@ namespace kartuvo {
 
 namespace {
 
-constexpr Site kSiteOutOfMemory{0x0101, 0x0001};
+using namespace run_sites;  // the location codes, sites.def
 
 // The run from the screen's set-up to the closing summary; returns the exit
 // status. A failure leaves it by the RunFailure of failRun.
