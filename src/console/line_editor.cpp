@@ -455,11 +455,12 @@ std::string editLineAtTerminal(Console& screen) {
       view.sendControl("\r\n");  // the terminal's row ends here; the output's is the caller's
     }
     screen.flush();
+    // The line stands on the screen; a run that ends here gets the terminal
+    // back in its own mode from `raw` on the way to its report.
+    if (end == EditEnd::Break) failBreak();
+    if (end == EditEnd::KeyboardGone)
+      failRun(ErrorNumber::InputPastEndOfFile, kSiteKeyboardGone, {kStandardInput, kEndBeforeAnswer});
   }
-  // Only now, with the terminal back in its own mode, may the run end.
-  if (end == EditEnd::Break) failBreak();
-  if (end == EditEnd::KeyboardGone)
-    failRun(ErrorNumber::InputPastEndOfFile, kSiteKeyboardGone, {kStandardInput, kEndBeforeAnswer});
   return state.line;
 }
 

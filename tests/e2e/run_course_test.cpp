@@ -353,6 +353,29 @@ TEST(Terminal, FatalReportWaitsForAKeyOnlyAtTheTerminal) {
   EXPECT_EQ(redirected.out.find("Hit any key"), std::string::npos);
 }
 
+// While the report waits for its key, the run has let go of its files
+// already: the list it was replacing keeps its old bytes and the new one is
+// gone, and the catalogue is unlocked.
+TEST(Terminal, TheReportWaitsWithTheFilesLetGo) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", databaseBytes({"Alpha", "Beta"}));
+  dir.write("list.txt", "Old list\r\n");
+  PtyOptions options;
+  options.faulty = true;
+  options.env = {{"KARTUVO_FAULTS", "write@list.txt=EIO"}};
+  PtySession session(dir, {"-LIST"}, options);
+  ASSERT_TRUE(session.waitFor("Hit any key to return to system")) << lf(session.screen);
+  EXPECT_NE(session.screen.find("Device I/O error in module KARTUVO  at address 0202:0005"), std::string::npos)
+      << lf(session.screen);
+  EXPECT_EQ(dir.read("list.txt"), "Old list\r\n");
+  EXPECT_TRUE(scratchFiles(dir).empty());
+  EXPECT_FALSE(dir.exists("system/kartuvo.lck"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  session.send("x");
+  EXPECT_EQ(session.waitExit(), 1);
+}
+
 }  // namespace
 }  // namespace kartuvo::testing
 
