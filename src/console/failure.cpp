@@ -189,8 +189,8 @@ int reportRunFailure(const RunFailure& failure) {
     screen.endLine();
   }
   screen.flush();
-  // The cause is written even when standard output is gone.
   if (failure.userBreak) return 130;
+  // The cause is written even when standard output is gone.
   std::string lines = diagnosticLines(failure.cause);
   platform::writeStandardError(lines.data(), lines.size());
   return 1;
