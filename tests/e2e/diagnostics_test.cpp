@@ -135,14 +135,17 @@ TEST(DiagnosticsAtATerminal, TheLineFollowsTheKeyWait) {
 }
 
 // *Break* is the user's own doing: its exit status says it, no line follows.
+// The run has let go of the catalogue by the time its key wait shows.
 TEST(DiagnosticsAtATerminal, BreakGetsNoLine) {
   TempDir dir;
   dir.makeCatalogue(true);
   putImage(dir, "a.rom", imageBytes(16384, 1));
   PtySession session(dir, {"-ADD"}, {{"TZ", "UTC"}});
   ASSERT_TRUE(session.waitFor("ROM name? "));
+  EXPECT_TRUE(dir.exists("system/kartuvo.lck"));
   session.send("\x03");
   ASSERT_TRUE(session.waitFor("Hit any key to return to system"));
+  EXPECT_FALSE(dir.exists("system/kartuvo.lck"));
   int status = -1;
   for (int tries = 0; tries < 50 && status == -1; ++tries) {
     session.send("x");
