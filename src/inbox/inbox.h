@@ -68,8 +68,9 @@ bool lookupForAdd(const RunState& run, const RomCatalogue& catalogue, const RomS
 // on a match `name` receives the record's name field.
 bool lookupForRename(const RomCatalogue& catalogue, const RomSignature& signature, NameField& name);
 
-// The name a known image gets in know/: the stored name cleaned as a typed
-// name is, bytes a file name cannot hold made "_", then ".rom".
+// The name a known image gets in know/, as the move's command line writes
+// it: the stored name cleaned as a typed name is ("_" when nothing is left),
+// then ".rom".
 std::string targetFileName(const std::string& storedForm);
 
 }  // namespace kartuvo

@@ -50,12 +50,13 @@ TEST(TargetFileName, CleanedStoredNamePlusExtension) {
       {"a\\b/c.d", "a_b_c_d.rom"},
       {"x>y|z&w", "x>y_z&w.rom"},  // ">" and "&" are no forbidden characters; the command takes them literally
       {"..", "__.rom"},
-      {std::string("tab\there\x01", 9), "tab_here_.rom"},
-      {std::string("nul\0x", 5), "nul_x.rom"},
       {"", "_.rom"},
       {"A\xA4o", "A\xA4o.rom"},
   };
   for (const Case& c : cases) EXPECT_EQ(targetFileName(c.stored), c.target) << c.stored;
+  // Control bytes become "_" where every name of a command line becomes a
+  // host name (Interpreter.TargetNamesBecomePosixNames; RenameRoms'
+  // Ctrl-Z case ends in know/Ctrl_Z.rom).
 }
 
 }  // namespace

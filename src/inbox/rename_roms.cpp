@@ -23,14 +23,13 @@ struct RenameCounts {
 
 }  // namespace
 
-// The file name a known image gets in know/: its stored name cleaned like a
-// typed one (so a name from another program loses its blanks, dots, slashes
-// and wildcards), bytes no file name can hold made "_", and ".rom".
+// The file name a known image gets in know/, as the move's command line
+// names it: its stored name cleaned like a typed one (so a name from another
+// program loses its blanks, dots, slashes and wildcards), "_" for an empty
+// one, and ".rom". The bytes no host file name can hold (control bytes) are
+// made "_" by the command interpreter, like those of every other name.
 std::string targetFileName(const std::string& storedForm) {
   std::string name = cleanTypedName(forbiddenCharacters(), storedForm);
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == '/') c = '_';
-  }
   if (name.empty()) name = "_";
   return name + ".rom";
 }

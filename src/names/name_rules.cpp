@@ -73,10 +73,7 @@ std::string toMatchingForm(std::string_view text) {
 }
 
 bool sameName(const NameField& a, const NameField& b) {
-  for (std::size_t i = 0; i < kNameSize; ++i) {
-    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
-  }
-  return true;
+  return equalIgnoringCase(std::string_view(a.data(), a.size()), std::string_view(b.data(), b.size()));
 }
 
 std::string sameNameKey(const NameField& field) {

@@ -123,6 +123,12 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries);
 // otherwise each missing component replaced by its unique case-insensitive
 // match where there is one. The result may name a missing file.
 std::string resolvePath(const std::string& path);
+// The same for the folder of `path` only: the last component stays exactly
+// as written, so a new name that differs from an existing one only in case
+// is another file (know/NAME.ROM is not know/Name.rom).
+std::string resolveFolderOf(const std::string& path);
+// The folder part of a path: "." for a bare name, "/" for one at the root.
+std::string folderOf(const std::string& path);
 
 // The file that replacing `path` must replace: resolvePath of it, and when
 // that is a symbolic link, the file the link leads to, so that rewriting a

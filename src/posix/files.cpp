@@ -109,13 +109,17 @@ std::string resolvePath(const std::string& path) {
   return resolved;
 }
 
-namespace {
+std::string resolveFolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : resolvePath(path.substr(0, slash)) + path.substr(slash);
+}
 
-// The folder part of a path: "." for a bare name, "/" for one at the root.
 std::string folderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 // True when `pid` names no running process: the scratch file it wrote was
 // left by a run that ended without taking it away (a kill). Our own number,
@@ -383,10 +387,7 @@ int renamePath(const std::string& from, const std::string& to) {
 
 int renameWithoutReplacing(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
-  // The new name stays exactly as written (a name that differs only in case
-  // is another file); its folder is looked up like every other path.
-  std::size_t slash = to.rfind('/');
-  std::string realTo = slash == std::string::npos ? to : resolvePath(to.substr(0, slash)) + to.substr(slash);
+  std::string realTo = resolveFolderOf(to);
   if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (::renameat2(AT_FDCWD, realFrom.c_str(), AT_FDCWD, realTo.c_str(), RENAME_NOREPLACE) == 0) return 0;

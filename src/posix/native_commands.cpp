@@ -1,5 +1,4 @@
 #include "native_commands.h"
-#include "ascii.h"
 
 #include <sys/stat.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "ascii.h"
 #include "files.h"
 #include "short_names.h"
 
@@ -107,8 +107,7 @@ int compareContents(const std::string& first, const std::string& second, bool& s
 // The folder that holds `path`, as device and inode, so that two spellings
 // of one folder compare equal.
 std::string folderIdentity(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string folder = folderOf(path);
   struct stat st;
   if (::stat(folder.c_str(), &st) != 0) return folder;
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
@@ -256,9 +255,7 @@ int moveLink(const std::string& source, const std::string& target, const struct 
 }
 
 bool endsWithRomExtension(const std::string& name) {
-  if (name.size() < 4) return false;
-  const char* ext = name.c_str() + name.size() - 4;
-  return ext[0] == '.' && (ext[1] | 0x20) == 'r' && (ext[2] | 0x20) == 'o' && (ext[3] | 0x20) == 'm';
+  return name.size() >= 4 && equalIgnoringCase(std::string_view(name).substr(name.size() - 4), ".rom");
 }
 
 std::string rightAligned(const std::string& text, std::size_t width) {
@@ -393,10 +390,9 @@ int restoreOwnerWrite(const std::string& folder) {
 
 int moveWithoutReplacing(const std::string& from, const std::string& to) {
   std::string source = resolvePath(from);
-  // The new name exactly as written: know/NAME.ROM is not know/Name.rom
-  // here, and not looking for it spares a read of the whole folder per move.
-  std::size_t slash = to.rfind('/');
-  std::string target = slash == std::string::npos ? to : resolvePath(to.substr(0, slash)) + to.substr(slash);
+  // Not looking for the new name ignoring case also spares a read of the
+  // whole folder per move.
+  std::string target = resolveFolderOf(to);
   struct stat st;
   if (::lstat(source.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return moveLink(source, target, st);
   int error = renameWithoutReplacing(source, target);
