@@ -101,27 +101,20 @@ void openForReading(RomDatabase& db, const std::string& path, Site site) {
   db.refusal = 0;
 }
 
-std::uint32_t length(const RomDatabase& db, Site site) {
+std::uint64_t length(const RomDatabase& db, Site site) {
   if (!db.file.isOpen()) failNotOpen(db, site);
   std::uint64_t bytes = 0;
   if (int error = platform::fileLength(db.file, bytes)) failRunErrno(error, db.path, site);
-  return static_cast<std::uint32_t>(bytes);
+  return bytes;
 }
 
-std::uint32_t recordCount(const RomDatabase& db, Site site) { return length(db, site) / kRecordSize; }
+std::uint64_t recordCount(const RomDatabase& db, Site site) { return length(db, site) / kRecordSize; }
 
-DatabaseRecord readRecord(const RomDatabase& db, std::uint32_t n, Site site) {
+DatabaseRecord readRecord(const RomDatabase& db, std::uint64_t n, Site site) {
   if (n < 1) failBadRecord(db, n, site);
   unsigned char bytes[kRecordSize];
   readFixed(db, recordPosition(n), bytes, kRecordSize, site);
   return unpackRecord(bytes);
-}
-
-void writeRecord(const RomDatabase& db, std::uint32_t n, const DatabaseRecord& record, Site site) {
-  if (n < 1) failBadRecord(db, n, site);
-  unsigned char bytes[kRecordSize];
-  packRecord(record, bytes);
-  writeFixed(db, recordPosition(n), bytes, kRecordSize, site);
 }
 
 SignatureBytes readSignatureAt(const RomDatabase& db, std::int64_t position, Site site) {
@@ -165,7 +158,7 @@ void close(RomDatabase& db, Site site) {
 }
 
 std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site) {
-  std::uint32_t count = recordCount(db, site);
+  const std::uint64_t count = recordCount(db, site);
   std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kRecordSize);
   std::vector<DatabaseRecord> records;
   if (count == 0) return records;
@@ -175,7 +168,7 @@ std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site) {
     failRunErrno(error, db.path, site);
   std::memset(bytes.data() + got, 0, bytes.size() - got);
   records.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) records.push_back(unpackRecord(bytes.data() + i * kRecordSize));
+  for (std::size_t i = 0; i < count; ++i) records.push_back(unpackRecord(bytes.data() + i * kRecordSize));
   return records;
 }
 

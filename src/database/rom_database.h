@@ -38,9 +38,15 @@ struct RomDatabase {
   int refusal = 0;  // the errno that made the opening fall back, for the report
 };
 
-// Record n starts at 112 n - 111; its name field at 112 n - 47.
-constexpr std::uint32_t recordPosition(std::uint32_t n) { return kRecordSize * n - (kRecordSize - 1); }
-constexpr std::uint32_t namePosition(std::uint32_t n) { return kRecordSize * n - (kNameSize - 1); }
+// Record n starts at 112 n - 111; its name field at 112 n - 47. Lengths,
+// counts and positions are 64-bit: a file past 4 GiB is counted and read
+// where it is, not modulo 4 GiB.
+constexpr std::int64_t recordPosition(std::uint64_t n) {
+  return static_cast<std::int64_t>(kRecordSize * n - (kRecordSize - 1));
+}
+constexpr std::int64_t namePosition(std::uint64_t n) {
+  return static_cast<std::int64_t>(kRecordSize * n - (kNameSize - 1));
+}
 
 // Opens for reading and writing, creating a missing file; a file that refuses
 // that is opened for writing only, then for reading only, and the first
@@ -49,10 +55,9 @@ constexpr std::uint32_t namePosition(std::uint32_t n) { return kRecordSize * n -
 void open(RomDatabase& db, const std::string& path, Site site);
 // Opens an existing database for reading only (a missing one is "File not found").
 void openForReading(RomDatabase& db, const std::string& path, Site site);
-std::uint32_t length(const RomDatabase& db, Site site);
-std::uint32_t recordCount(const RomDatabase& db, Site site);
-DatabaseRecord readRecord(const RomDatabase& db, std::uint32_t n, Site site);
-void writeRecord(const RomDatabase& db, std::uint32_t n, const DatabaseRecord& record, Site site);
+std::uint64_t length(const RomDatabase& db, Site site);
+std::uint64_t recordCount(const RomDatabase& db, Site site);
+DatabaseRecord readRecord(const RomDatabase& db, std::uint64_t n, Site site);
 SignatureBytes readSignatureAt(const RomDatabase& db, std::int64_t position, Site site);
 NameField readNameAt(const RomDatabase& db, std::int64_t position, Site site);
 void writeNameAt(const RomDatabase& db, std::int64_t position, const std::string& name, Site site);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "support/e2e.h"
 #include "support/run_failure.h"
 
@@ -26,6 +29,26 @@ TEST(RomDatabase, CountIsLengthDiv112) {
     EXPECT_EQ(recordCount(db, kSite), static_cast<std::uint32_t>(count)) << bytes;
     close(db, kSite);
   }
+}
+
+// A sparse file of 4 GiB and two records: 38,347,924 records, and a record
+// past 4 GiB is read where it is, not 4 GiB earlier.
+TEST(RomDatabase, LengthAndPositionsPast4GiB) {
+  testing::InTempFolder here;
+  here.dir.write("msx.dat", "");
+  constexpr std::uint64_t kLength = (std::uint64_t{1} << 32) + 224;
+  if (::truncate("msx.dat", static_cast<off_t>(kLength)) != 0)
+    GTEST_SKIP() << "this file system holds no file of 4 GiB: " << std::strerror(errno);
+  RomDatabase db;
+  open(db, "msx.dat", kSite);
+  EXPECT_EQ(length(db, kSite), kLength);
+  EXPECT_EQ(recordCount(db, kSite), kLength / 112);
+  EXPECT_EQ(recordCount(db, kSite), 38347924u);
+  const std::uint64_t last = recordCount(db, kSite);
+  writeNameAt(db, namePosition(last), "Far", kSite);
+  EXPECT_EQ(readRecord(db, last, kSite).name, toNameField("Far"));
+  EXPECT_EQ(readRecord(db, 2, kSite).name, NameField{});  // not 4 GiB earlier
+  close(db, kSite);
 }
 
 TEST(RomDatabase, ReadsPastTheEndGiveZeroBytes) {

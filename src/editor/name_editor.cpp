@@ -40,7 +40,7 @@ struct NameBook {
   std::vector<NameField> fields;
   std::unordered_map<std::string, std::uint32_t> uses;
 
-  void take(const std::vector<DatabaseRecord>& records, std::uint32_t count) {
+  void take(const std::vector<DatabaseRecord>& records, std::size_t count) {
     fields.reserve(count);
     for (const DatabaseRecord& record : records) fields.push_back(record.name);
     // Records the file no longer holds read as zero bytes.
@@ -117,8 +117,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
       continue;
     }
     // Straight to the file: a run stopped later keeps this rename.
-    std::uint32_t record = static_cast<std::uint32_t>(index) + 1;
-    writeNameFieldAt(db, namePosition(record), answer.field, kSiteWriteName);
+    writeNameFieldAt(db, namePosition(index + 1), answer.field, kSiteWriteName);
     book.rename(index, answer.field);
     return true;
   }
@@ -131,7 +130,7 @@ void runNameEditor(const RunState& run) {
   // The count is taken once; the walk and every duplicate test use it.
   RomDatabase db;
   open(db, kDatabasePath, kSiteCountOpen);
-  std::uint32_t count = recordCount(db, kSiteCount);
+  std::uint64_t count = recordCount(db, kSiteCount);
   close(db, kSiteCountClose);
   screen.printText(pick(run, kCountLabel));
   screen.printNumber(count);

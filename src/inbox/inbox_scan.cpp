@@ -31,7 +31,7 @@ bool scanInbox(const RunState& run, InboxScan& scan) {
   // Opening creates an empty database when there is none yet.
   RomDatabase db;
   open(db, kDatabasePath, kSiteOpenDatabase);
-  std::uint32_t records = recordCount(db, kSiteCountRecords);
+  std::uint64_t records = recordCount(db, kSiteCountRecords);
   close(db, kSiteCloseDatabase);
 
   screen.clearScreen();

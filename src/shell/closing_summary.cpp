@@ -20,7 +20,7 @@ void printClosingSummary(const RunState& run) {
   screen.printLine("");
   RomDatabase db;
   open(db, kDatabasePath, kSiteOpen);
-  std::uint32_t count = recordCount(db, kSiteCount);
+  std::uint64_t count = recordCount(db, kSiteCount);
   close(db, kSiteClose);
   screen.printText(pick(run, {"ROMS en la base de datos:", "ROMS on database:"}));
   screen.printNumber(count);

@@ -1,5 +1,10 @@
 // The language runs, the help screens and the failures of the language step.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "support/e2e.h"
 
@@ -55,6 +60,22 @@ TEST(HelpScreen, BothLanguages) {
   dir.write("system/lang.dat", "SPANISH\r\n");
   EXPECT_EQ(runKartuvo(dir, {}).out,
             crlf(kSpanishHelp) + closingSummary("ROMS en la base de datos: 0 "));
+}
+
+// The count is the length div 112 in 64 bits: a catalogue of 4 GiB and two
+// records (sparse here, so it takes no room) counts 38,347,924 records, not 2.
+TEST(HelpScreen, CountsACatalogueOver4GiB) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", "");
+  constexpr off_t kLength = (off_t{1} << 32) + 224;
+  if (::truncate(dir.at("system/msx.dat").c_str(), kLength) != 0)
+    GTEST_SKIP() << "this file system holds no file of 4 GiB: " << std::strerror(errno);
+  RunResult run = runKartuvo(dir, {"-?"});
+  EXPECT_EQ(run.out, crlf(kEnglishHelp) + closingSummary("ROMS on database: 3.834792E+07 "));
+  struct stat st;
+  ASSERT_EQ(::stat(dir.at("system/msx.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kLength);  // only counted, never written
 }
 
 }  // namespace
