@@ -28,7 +28,9 @@ foreach(probe IN LISTS KARTUVO_LAYER_PROBES)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/layering_test.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
                    layer_probe_${layer} ${forbidden})
   # The probes share the build folder's make files: one build at a time.
-  set_tests_properties(layering.${layer} PROPERTIES RESOURCE_LOCK layer_probes)
+  set_tests_properties(layering.${layer} PROPERTIES RESOURCE_LOCK layer_probes
+                       TIMEOUT ${KARTUVO_TEST_TIMEOUT})
 endforeach()
 add_test(NAME layering.includes_name_no_folder
          COMMAND ${CMAKE_SOURCE_DIR}/tests/layering_test.sh --flat-includes ${CMAKE_SOURCE_DIR}/src)
+set_tests_properties(layering.includes_name_no_folder PROPERTIES TIMEOUT ${KARTUVO_TEST_TIMEOUT})

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
-#   tools/fuzz.sh [build-folder] [seconds-per-target]
+#   tools/fuzz.sh [build-folder] [seconds-per-target] [extra cmake options...]
 # Without clang++ or libFuzzer it prints the reason and exits 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
 seconds=${2:-15}
+shift 2 2>/dev/null || shift $#
 compiler=${KARTUVO_FUZZ_CXX:-clang++}
 if ! command -v "$compiler" >/dev/null 2>&1; then
   echo "fuzz: skipped: $compiler not found (install clang and libclang-rt-dev)"
@@ -21,7 +22,7 @@ if ! "$compiler" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$pro
   exit 0
 fi
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DKARTUVO_TESTS=OFF -DKARTUVO_FUZZ=ON \
-  -DKARTUVO_FUZZ_SECONDS="$seconds" >/dev/null
+  -DKARTUVO_FUZZ_SECONDS="$seconds" "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # -V keeps each target's final figures (stat::number_of_executed_units).
 status=0

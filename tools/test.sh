@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 "tools/prerequisites.sh" --tests
 build=${1:-build}
 shift || true
-cmake -S . -B "$build" -DKARTUVO_TESTS=ON "$@" >/dev/null
+# Warnings stop only the builds that ask for it (.ci/run: -DKARTUVO_WERROR=ON).
+cmake -S . -B "$build" -DKARTUVO_TESTS=ON -DKARTUVO_WERROR=OFF "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -43,12 +43,6 @@ inline std::string signatureOf(const std::string& image) {
   return signature;
 }
 
-inline std::string nameField(const std::string& name) {
-  std::string field = name.substr(0, 48);
-  field.resize(48, ' ');
-  return field;
-}
-
 inline std::string record(const std::string& signature, const std::string& name) {
   return signature + nameField(name);
 }

@@ -37,32 +37,8 @@ namespace kartuvo::testing {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The database the tests start from: one record per name, each with a
-// signature of its own.
-std::string database(const std::vector<std::string>& names) {
-  std::string bytes;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    bytes += std::string(64, static_cast<char>('A' + i));
-    std::string field = names[i];
-    field.resize(48, ' ');
-    bytes += field;
-  }
-  return bytes;
-}
-
-std::string nameField(const std::string& name) {
-  std::string field = name;
-  field.resize(48, ' ');
-  return field;
-}
-
-std::string closing(const std::string& countLine) {
-  return "\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
-         "MSX cartridge ROM catalogue keeper\n"
-         "Free software under the MIT licence\n"
-         "Kartuvo developers\n\n" +
-         countLine + "\n";
-}
+// The database the tests start from: databaseBytes, one record per name.
+std::string database(const std::vector<std::string>& names) { return databaseBytes(names); }
 
 // The settings a pseudo-terminal starts with, in the form of
 // PtySession::terminalSettings.
@@ -574,7 +550,7 @@ struct PipedCase {
 void PrintTo(const PipedCase& c, std::ostream* os) { *os << c.what; }
 
 const std::string kRenameRequest = std::string("Type a new ROM name for Old") + kHint + "\n";
-const std::string kWalkEnd = "\nSearching \n\nDone\n" + closing("ROMS on database: 1 ");
+const std::string kWalkEnd = "\nSearching \n\nDone\n" + lf(closingSummary("ROMS on database: 1 "));
 
 class PipedAnswers : public ::testing::TestWithParam<PipedCase> {};
 
@@ -588,7 +564,7 @@ TEST_P(PipedAnswers, WholeOutputAndDatabase) {
   RunResult run = runKartuvo(dir, {"-EDIT"}, options);
   EXPECT_EQ(run.status, c.status) << c.what;
   EXPECT_EQ(run.out, crlf(kEditHeader + c.afterHeader)) << c.what;
-  EXPECT_EQ(dir.read("system/msx.dat"), std::string(64, 'A') + nameField(c.stored)) << c.what;
+  EXPECT_EQ(dir.read("system/msx.dat"), recordBytes(1, c.stored)) << c.what;
 }
 
 const std::string kRenamed = "> \n\nSearching .\n" + kRenameRequest + "> \n" + kWalkEnd;

@@ -233,10 +233,7 @@ TEST(Database, FailuresOfTheClosingCount) {
     dir.makeCatalogue(true);
     RunResult run = runKartuvo(dir, {"-?"}, {.faulty = true, .faults = c.faults});
     EXPECT_EQ(run.status, 1) << c.faults;
-    std::string head = englishHelp() + crlf("\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
-                                            "MSX cartridge ROM catalogue keeper\n"
-                                            "Free software under the MIT licence\n"
-                                            "Kartuvo developers\n\n");
+    std::string head = englishHelp() + closingBanner();
     ASSERT_EQ(run.out.substr(0, head.size()), head) << c.faults;
     EXPECT_EQ(run.out.substr(head.size(), std::string(c.text).size() + 2), "\r\n" + std::string(c.text))
         << c.faults;

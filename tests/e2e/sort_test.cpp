@@ -19,15 +19,8 @@ std::string englishClosing(std::size_t count) {
   return closingSummary("ROMS on database: " + std::to_string(count) + " ");
 }
 
-// A record whose signature tells it apart from every other one: 64 bytes
-// made from `id`, then the name filled with blanks to 48 bytes.
-std::string record(int id, const std::string& name) {
-  std::string signature;
-  for (int k = 0; k < 64; ++k) signature += static_cast<char>((id * 37 + k * 11) & 0xFF);
-  std::string field = name;
-  field.resize(48, ' ');
-  return signature + field;
-}
+// A record whose signature tells it apart from every other one.
+std::string record(int id, const std::string& name) { return recordBytes(id, name); }
 
 struct Entry {
   int id;

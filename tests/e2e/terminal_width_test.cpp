@@ -126,12 +126,6 @@ struct EditSession {
   std::string storedName() const { return dir.read("system/msx.dat").substr(64, 48); }
 };
 
-std::string nameField(const std::string& name) {
-  std::string field = name;
-  field.resize(48, ' ');
-  return field;
-}
-
 struct Step {
   std::string keys;
   std::string line;

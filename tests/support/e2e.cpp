@@ -12,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -110,28 +112,19 @@ InTempFolder::~InTempFolder() {
 
 namespace {
 
-std::string readAll(int fd) {
-  std::string out;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
-    else if (n == 0) break;
-    else if (errno != EINTR) break;
-  }
-  return out;
-}
+using Deadline = std::chrono::steady_clock::time_point;
 
-// Reads both pipes to their ends at once, so that neither side can block
-// the program while the other is read. A program still running after
-// `timeoutMs` is killed (a hang fails its test, not the suite) and what it
-// wrote is still read to the end.
-void readBoth(int outFd, int errFd, std::string& out, std::string& err, pid_t pid, int timeoutMs,
+Deadline deadlineIn(int timeoutMs) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs); }
+
+// Reads both pipes (errFd may be -1: one pipe) to their ends at once, so that
+// neither side can block the program while the other is read. A program
+// still running at `deadline` is killed (a hang fails its test, not the
+// suite) and what it wrote is still read to the end.
+void readBoth(int outFd, int errFd, std::string& out, std::string& err, pid_t pid, Deadline deadline,
               bool& timedOut) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* into[2] = {&out, &err};
-  int open = 2;
+  int open = errFd >= 0 ? 2 : 1;
   while (open > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 && !timedOut) {
@@ -161,6 +154,31 @@ int decodeStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+// Waits for the end of `pid`, killing it at `deadline` (a program that
+// closed its output and went on running), and returns its decoded status.
+int waitBounded(pid_t pid, Deadline deadline, bool& timedOut) {
+  for (;;) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, timedOut ? 0 : WNOHANG);
+    if (done == pid) return decodeStatus(status);
+    if (done < 0 && errno != EINTR) return -1;
+    if (!timedOut && std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      timedOut = true;
+    } else if (!timedOut) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
+
+// A run killed at its bound fails the test that started it, and says so.
+void reportKilled(const std::vector<std::string>& args, int timeoutMs) {
+  std::string line = "kartuvo";
+  for (const std::string& arg : args) line += " " + arg;
+  ADD_FAILURE() << line << ": still running after " << timeoutMs
+                << " ms, killed with SIGKILL (a hang, or a wait on input that never comes)";
 }
 
 void applyEnvironment(const std::map<std::string, std::string>& env) {
@@ -320,17 +338,17 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   RunResult result;
-  readBoth(outPipe[0], errPipe[0], result.out, result.err, pid, options.timeoutMs, result.timedOut);
+  Deadline deadline = deadlineIn(options.timeoutMs);
+  readBoth(outPipe[0], errPipe[0], result.out, result.err, pid, deadline, result.timedOut);
   ::close(outPipe[0]);
   ::close(errPipe[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.status = decodeStatus(status);
+  result.status = waitBounded(pid, deadline, result.timedOut);
   ::unlink(inputPath.c_str());
+  if (result.timedOut) reportKilled(args, options.timeoutMs);
   return result;
 }
 
-HeldRun::HeldRun(const TempDir& dir, const std::vector<std::string>& args) {
+HeldRun::HeldRun(const TempDir& dir, const std::vector<std::string>& args) : arguments(args) {
   int inPipe[2], outPipe[2];
   if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
   std::string program = KARTUVO_BINARY;
@@ -390,18 +408,19 @@ void HeldRun::send(const std::string& bytes) {
   }
 }
 
-RunResult HeldRun::finish() {
+RunResult HeldRun::finish(int timeoutMs) {
   if (input >= 0) ::close(input);
   input = -1;
   RunResult result;
-  out += readAll(output);
+  std::string none;
+  Deadline deadline = deadlineIn(timeoutMs);
+  readBoth(output, -1, out, none, pid, deadline, result.timedOut);
   ::close(output);
   output = -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  result.status = waitBounded(pid, deadline, result.timedOut);
   pid = -1;
   result.out = out;
-  result.status = decodeStatus(status);
+  if (result.timedOut) reportKilled(arguments, timeoutMs);
   return result;
 }
 
@@ -510,13 +529,14 @@ std::string PtySession::terminalSettings() const {
   return text.str();
 }
 
-std::string closingSummary(const std::string& countLine) {
+std::string closingBanner() {
   return crlf("\n\n\nKartuvo 1.4.b.   (11/12/2000)\n"
               "MSX cartridge ROM catalogue keeper\n"
               "Free software under the MIT licence\n"
-              "Kartuvo developers\n\n" +
-              countLine + "\n");
+              "Kartuvo developers\n\n");
 }
+
+std::string closingSummary(const std::string& countLine) { return closingBanner() + crlf(countLine + "\n"); }
 
 std::string fatalReport(const std::string& text, const std::string& site) {
   return "\r\n" + text + " in module KARTUVO  at address " + site + "\r\n";
@@ -534,9 +554,13 @@ std::string startCatalogueLine() {
 std::string recordBytes(int number, const std::string& field) {
   std::string bytes;
   for (int j = 0; j < 64; ++j) bytes += static_cast<char>((number * 37 + j * 11) & 0xFF);
-  std::string name = field.substr(0, 48);
-  name.resize(48, ' ');
-  return bytes + name;
+  return bytes + nameField(field);
+}
+
+std::string nameField(const std::string& name) {
+  std::string field = name.substr(0, 48);
+  field.resize(48, ' ');
+  return field;
 }
 
 std::string databaseBytes(const std::vector<std::string>& fields) {

@@ -66,8 +66,9 @@ struct RunOptions {
   // in the folder just before the program begins, "{pid}" in a name standing
   // for its process id: names the run itself would pick.
   std::vector<std::pair<std::string, std::string>> linksAtStart;
-  int timeoutMs = 120000;                 // a run still going after this is killed, so
-                                          // a hang fails its test instead of the suite
+  int timeoutMs = 120000;                 // a run still going after this is killed and
+                                          // fails its test (saying so), instead of
+                                          // stalling the suite
 };
 
 // Runs the program in `dir` with the arguments; standard input from a file,
@@ -95,8 +96,10 @@ struct HeldRun {
   // Reads output until `text` appears (true) or the time runs out (false).
   bool waitFor(const std::string& text, int timeoutMs = 5000);
   void send(const std::string& bytes);
-  // Closes the input, reads the rest of the output and waits for the end.
-  RunResult finish();
+  // Closes the input, reads the rest of the output and waits for the end;
+  // a run still going after `timeoutMs` is killed and fails the test.
+  RunResult finish(int timeoutMs = 120000);
+  std::vector<std::string> arguments;
 };
 
 struct PtyOptions {
@@ -122,7 +125,8 @@ struct PtySession {
   void resize(int rows, int columns);
   // Reads output until `text` appears (true) or the time runs out (false).
   bool waitFor(const std::string& text, int timeoutMs = 5000);
-  // Reads until the program ends; returns the exit status.
+  // Reads until the program ends; returns the exit status, or -1 when it is
+  // still running after `timeoutMs` (the session's end kills it).
   int waitExit(int timeoutMs = 5000);
   // The terminal settings seen on the slave side, as raw bytes, for
   // before/after comparisons.
@@ -130,8 +134,9 @@ struct PtySession {
 };
 
 // The closing summary that ends every normal run, CR LF line ends, with its
-// last line (the record count) given.
+// last line (the record count) given; the banner is its lines before that.
 std::string closingSummary(const std::string& countLine);
+std::string closingBanner();
 // The fatal error report's lines, as printed after the run's own output.
 std::string fatalReport(const std::string& text, const std::string& site);
 // The line on standard error after a fatal error report:
@@ -143,6 +148,8 @@ std::string startCatalogueLine();
 // among them) picked by `number`, then the name field as given, filled with
 // blanks or cut to 48 bytes.
 std::string recordBytes(int number, const std::string& field);
+// A 48-byte name field: the name filled with blanks or cut to 48 bytes.
+std::string nameField(const std::string& name);
 // Records 1, 2, ... with these name fields.
 std::string databaseBytes(const std::vector<std::string>& fields);
 
