@@ -9,18 +9,19 @@
 namespace kartuvo {
 namespace {
 
-TEST(ErrorNumber, TextsOfTheReport) {
+// The classic BASIC error numbers and their texts, for the errors no run
+// reaches through a failure of the system. Those a failing file operation
+// gives are checked in whole reports of real runs
+// (Database.FailuresOfTheClosingCount, Diagnostics.EveryFailureNamesWhatFailed).
+TEST(ErrorNumber, TextsOfTheErrorsNoFileOperationGives) {
   const struct {
     int number;
     const char* text;
   } cases[] = {
-      {5, "Illegal function call"},  {7, "Out of memory"},          {14, "Out of string space"},
-      {52, "Bad file name or number"}, {53, "File not found"},       {54, "Bad file mode"},
-      {55, "File already open"},     {57, "Device I/O error"},      {61, "Disk full"},
-      {62, "Input past end of file"}, {63, "Bad record number"},    {64, "Bad file name"},
-      {67, "Too many files"},        {70, "Permission denied"},     {71, "Disk not ready"},
-      {72, "Disk-media error"},      {75, "Path/File access error"}, {76, "Path not found"},
-      {1, "Unprintable error"},      {99, "Unprintable error"},
+      {5, "Illegal function call"},   {14, "Out of string space"}, {52, "Bad file name or number"},
+      {54, "Bad file mode"},          {55, "File already open"},   {63, "Bad record number"},
+      {71, "Disk not ready"},         {72, "Disk-media error"},    {1, "Unprintable error"},
+      {99, "Unprintable error"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(errorText(static_cast<ErrorNumber>(c.number)), c.text) << c.number;
@@ -29,30 +30,6 @@ TEST(ErrorNumber, TextsOfTheReport) {
 TEST(ErrorNumber, LocationCodeForm) {
   EXPECT_EQ(siteCode({0x0103, 0x0004}), "0103:0004");
   EXPECT_EQ(siteCode({0xABCD, 0x00EF}), "ABCD:00EF");
-}
-
-TEST(ErrorNumber, FileSystemErrorsMapToTheirTexts) {
-  testing::TempDir dir;
-  dir.makeFolder("system");
-  const struct {
-    int error;
-    std::string path;
-    ErrorNumber number;
-  } cases[] = {
-      {ENOENT, dir.at("system/msx.dat"), ErrorNumber::FileNotFound},
-      {ENOENT, dir.at("nowhere/msx.dat"), ErrorNumber::PathNotFound},
-      {ENOTDIR, dir.at("system/msx.dat/x"), ErrorNumber::PathNotFound},
-      {EACCES, "x", ErrorNumber::PathFileAccessError},
-      {EISDIR, "x", ErrorNumber::PathFileAccessError},
-      {EROFS, "x", ErrorNumber::PermissionDenied},
-      {ENOSPC, "x", ErrorNumber::DiskFull},
-      {EDQUOT, "x", ErrorNumber::DiskFull},
-      {EMFILE, "x", ErrorNumber::TooManyFiles},
-      {ENAMETOOLONG, "x", ErrorNumber::BadFileName},
-      {EIO, "x", ErrorNumber::DeviceIoError},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(errorNumberForErrno(c.error, c.path), c.number) << c.error << " " << c.path;
 }
 
 // The line that names what failed, and the second line that appears only

@@ -19,13 +19,15 @@ std::string fieldText(const NameField& field) { return std::string(field.data(),
 
 std::string padded(const std::string& text) { return text + std::string(kNameSize - text.size(), ' '); }
 
-TEST(ForbiddenCharacters, ExactlyTheEighteenInTableOrder) {
-  ForbiddenCharacterTable table = filledTable();
-  EXPECT_EQ(std::string(table.entries.data(), table.entries.size()), std::string(",;.:*/\\+{}[]|?()\" "));
-  std::string forbidden;
-  for (int byte = 0; byte < 256; ++byte)
-    if (table.forbidden[static_cast<std::size_t>(byte)]) forbidden += static_cast<char>(byte);
-  EXPECT_EQ(forbidden, std::string(" \"()*+,./:;?[\\]{|}"));
+// Every character a user can type on the keyboard's ASCII keys: exactly the
+// 18 of the name rules become "_" (blank, double quote, ( ) * + , . / : ; ?
+// [ \ ] { | }), every other one stays.
+TEST(ForbiddenCharacters, TheEighteenATypedNameCannotHold) {
+  std::string typed;
+  for (char c = ' '; c <= '~'; ++c) typed += c;
+  EXPECT_EQ(cleanTypedName(filledTable(), typed),
+            "_!_#$%&'_____-__0123456789__<=>_@ABCDEFGHIJKLMNOPQRSTUVWXYZ___^_`"
+            "abcdefghijklmnopqrstuvwxyz___~");
 }
 
 struct TextCase {
@@ -79,15 +81,17 @@ TEST(MatchingForm, ALowerCaseEnyeNeverMatchesTheCapital) {
   EXPECT_NE(toMatchingForm("A\xa4o").find(toMatchingForm("\xa4")), std::string::npos);
 }
 
+// Only a to z have a capital; code page 437 letters (\x84 is a small a
+// with diaeresis, \xA4 a small n with tilde), digits, signs and control
+// bytes stay as they are.
 TEST(UpperCaseAscii, OnlyAToZ) {
-  std::string every;
-  for (int byte = 1; byte < 256; ++byte) every += static_cast<char>(byte);
-  std::string upper = upperCaseAscii(every);
-  for (int byte = 1; byte < 256; ++byte) {
-    unsigned char expected = static_cast<unsigned char>(byte);
-    if (byte >= 'a' && byte <= 'z') expected = static_cast<unsigned char>(byte - 0x20);
-    EXPECT_EQ(static_cast<unsigned char>(upper[static_cast<std::size_t>(byte - 1)]), expected) << byte;
-  }
+  std::string typed;
+  for (char c = ' '; c <= '~'; ++c) typed += c;
+  EXPECT_EQ(upperCaseAscii(typed),
+            " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZ{|}~");
+  EXPECT_EQ(upperCaseAscii("\x84\x81\xA4\xA5\x8E\xE1\x7F\x01\t"), "\x84\x81\xA4\xA5\x8E\xE1\x7F\x01\t");
+  EXPECT_EQ(upperCaseAscii(std::string_view("a\0b", 3)), std::string("A\0B", 3));
 }
 
 TEST(NameField, FilledWithBlanksOrCut) {

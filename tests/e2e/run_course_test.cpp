@@ -218,15 +218,25 @@ TEST(Database, ReadOnlyDatabaseIsStillCountedForARealUser) {
   EXPECT_EQ(dir.read("system/msx.dat"), std::string(224, 'r'));
 }
 
+// Each failure of the system as the user reads it in the report: the count
+// of the closing summary opens the catalogue (0104:0001) and asks its length
+// (0104:0002), and the report names the condition in the classic words.
 TEST(Database, FailuresOfTheClosingCount) {
   const struct {
     const char* faults;
-    const char* text;
+    const char* report;
   } cases[] = {
-      {"open@msx.dat=EIO", "Device I/O error"},
-      {"open@msx.dat=EMFILE", "Too many files"},
-      {"length@msx.dat=EIO", "Device I/O error"},
-      {"open@msx.dat=ENOSPC", "Disk full"},
+      {"open@msx.dat=ENOENT", "File not found in module KARTUVO  at address 0104:0001"},
+      {"open@msx.dat=EIO", "Device I/O error in module KARTUVO  at address 0104:0001"},
+      {"open@msx.dat=EMFILE", "Too many files in module KARTUVO  at address 0104:0001"},
+      {"open@msx.dat=ENOSPC", "Disk full in module KARTUVO  at address 0104:0001"},
+      {"open@msx.dat=EDQUOT", "Disk full in module KARTUVO  at address 0104:0001"},
+      {"open@msx.dat=EACCES", "Path/File access error in module KARTUVO  at address 0104:0001"},
+      {"open@msx.dat=EISDIR", "Path/File access error in module KARTUVO  at address 0104:0001"},
+      {"open@msx.dat=EROFS", "Permission denied in module KARTUVO  at address 0104:0001"},
+      {"open@msx.dat=ENAMETOOLONG", "Bad file name in module KARTUVO  at address 0104:0001"},
+      {"open@msx.dat=ENOTDIR", "Path not found in module KARTUVO  at address 0104:0001"},
+      {"length@msx.dat=EIO", "Device I/O error in module KARTUVO  at address 0104:0002"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -235,7 +245,8 @@ TEST(Database, FailuresOfTheClosingCount) {
     EXPECT_EQ(run.status, 1) << c.faults;
     std::string head = englishHelp() + closingBanner();
     ASSERT_EQ(run.out.substr(0, head.size()), head) << c.faults;
-    EXPECT_EQ(run.out.substr(head.size(), std::string(c.text).size() + 2), "\r\n" + std::string(c.text))
+    EXPECT_EQ(run.out.substr(head.size(), std::string(c.report).size() + 4),
+              "\r\n" + std::string(c.report) + "\r\n")
         << c.faults;
   }
 }

@@ -22,12 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t half = text.size() / 2;
   std::string other = text.substr(half);
 
+  // The 18 characters of the name rules, as the user's guide lists them.
+  static const std::string kForbidden(",;.:*/\\+{}[]|?()\" ");
   std::string clean = cleanTypedName(table, text);
   FUZZ_CHECK(clean.size() == text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    FUZZ_CHECK(clean[i] == (table.forbidden[c] ? '_' : text[i]));
-    FUZZ_CHECK(!table.forbidden[static_cast<unsigned char>(clean[i])]);
+    bool forbidden = kForbidden.find(text[i]) != std::string::npos;
+    FUZZ_CHECK(clean[i] == (forbidden ? '_' : text[i]));
   }
 
   NameField field = toNameField(text);
