@@ -113,8 +113,8 @@ struct WorkingCopy {
   WorkingCopy& operator=(const WorkingCopy&) = delete;
   ~WorkingCopy() {
     if (!ours) return;
-    platform::closeFile(handle);
-    platform::removeFile(handle.path);
+    (void)platform::closeFile(handle);
+    (void)platform::removeFile(handle.path);
   }
 };
 
@@ -170,7 +170,7 @@ void runDatabaseSort(const RunState& run) {
     if (error == EEXIST && copyPath != kWorkingCopyPath) {
       // Left by a killed run of an earlier process of this number: no live
       // process has it, so no other run is writing that file.
-      platform::removeFile(copyPath);
+      (void)platform::removeFile(copyPath);
       error = platform::openFile(copyPath, request, copy);
     }
     if (error) failRunErrno(error, copyPath, kSiteCreateCopy);

@@ -70,21 +70,21 @@ using InterpreterCommand = std::variant<CopyCommand, ListingCommand, AttribComma
 // none of the five, ends the run with "Illegal function call".
 InterpreterCommand parseCommandLine(const std::string& commandLine);
 
-// Carry out one command and say how it went. Callers that never look at
-// the outcome may ignore it. A path with an empty part (a leading, doubled
+// Carry out one command and say how it went; a caller that does not need
+// the outcome says so with (void). A path with an empty part (a leading, doubled
 // or trailing "\") ends the run with "Illegal function call".
-CommandOutcome runCommand(const CopyCommand& command);
+[[nodiscard]] CommandOutcome runCommand(const CopyCommand& command);
 // Lists inbox/ into the listing file and fills `shortNames` from it (a
 // folder that cannot be listed leaves it empty).
-CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames);
-CommandOutcome runCommand(const AttribCommand& command);
+[[nodiscard]] CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames);
+[[nodiscard]] CommandOutcome runCommand(const AttribCommand& command);
 // A source in inbox\ named by a short name of `shortNames` is its real
 // file; any other path is taken as it is written.
-CommandOutcome runCommand(const MoveCommand& command, const ShortNameTable& shortNames);
+[[nodiscard]] CommandOutcome runCommand(const MoveCommand& command, const ShortNameTable& shortNames);
 
 // Parses one command line and carries it out, the listing's short names
 // going to `shortNames` and a move's coming from it.
-CommandOutcome runCommandLine(const std::string& commandLine, ShortNameTable& shortNames);
+[[nodiscard]] CommandOutcome runCommandLine(const std::string& commandLine, ShortNameTable& shortNames);
 
 // The real file in inbox/ of a short base name from the listing (GAMENA~1),
 // as a path to open: "inbox/Game Name Long.rom". A name the listing did not

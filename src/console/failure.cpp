@@ -181,7 +181,7 @@ int reportRunFailure(const RunFailure& failure) {
       platform::sleepMilliseconds(300);
       platform::discardTypeAhead();
       unsigned char key;
-      platform::readKeyByte(key, -1);
+      (void)platform::readKeyByte(key, -1);
       // The rest of a key that sends several bytes must not reach the shell.
       platform::sleepMilliseconds(50);
       platform::discardTypeAhead();

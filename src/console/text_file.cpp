@@ -38,7 +38,7 @@ int flushBuffer(TextFile& file) {
     file.position += file.buffer.size();
     if (file.position > file.length) file.length = file.position;
   } else {
-    platform::truncateFile(file.handle, file.length > file.position ? file.length : file.position);
+    (void)platform::truncateFile(file.handle, file.length > file.position ? file.length : file.position);
   }
   file.buffer.clear();
   return error;
@@ -68,7 +68,7 @@ void refuseMode(const TextFile& file, bool reading, Site site) {
 }
 
 void remember(TextFile& file, const std::string& identityPath) {
-  platform::fileIdentity(identityPath, file.device, file.inode);
+  (void)platform::fileIdentity(identityPath, file.device, file.inode);
 }
 
 // Reads the next chunk of a file open for reading; false at its end.
@@ -95,7 +95,7 @@ TextFile::~TextFile() {
   if (!handle.isOpen()) return;
   if (mode == TextMode::Appending) (void)flushBuffer(*this);
   if (mode == TextMode::Writing) platform::discardReplacement(handle);
-  else platform::closeFile(handle);
+  else (void)platform::closeFile(handle);
   forget(*this);
 }
 
@@ -124,7 +124,7 @@ void openTextForWriting(TextFile& file, const std::string& path, Site site) {
     request.access = platform::Access::WriteOnly;
     request.create = true;
     if (int error = platform::openFile(path, request, probe)) failRunErrno(error, path, site);
-    platform::closeFile(probe);
+    (void)platform::closeFile(probe);
   }
   std::string target = platform::followLinks(path);
   if (int error = platform::openReplacement(target, file.handle)) failRunErrno(error, target, site);

@@ -57,15 +57,15 @@ std::uint64_t appendedLength(const TextFile& file);
 // Appending: writes what waits in the buffer and brings the file's bytes to
 // the disk, so that a crash of the machine keeps them too. Returns the errno
 // of a failure, for the caller to take the lines back first.
-int syncAppendedText(TextFile& file);
+[[nodiscard]] int syncAppendedText(TextFile& file);
 // Appending: takes off everything after `length` (lines written since the
 // length was taken), on the disk too. Returns the errno of a failure.
-int cutAppendedText(TextFile& file, std::uint64_t length);
+[[nodiscard]] int cutAppendedText(TextFile& file, std::uint64_t length);
 std::string readTextLine(TextFile& file, Site site);
 // The start of the next line for a file of which only that matters, whatever
 // its size: at most `longest` bytes of it, and the file read no further than
 // its next 64 KiB. The rest of the line is left unread.
 std::string readTextLineStart(TextFile& file, std::size_t longest, Site site);
-bool atEndOfFile(TextFile& file, Site site);
+[[nodiscard]] bool atEndOfFile(TextFile& file, Site site);
 
 }  // namespace kartuvo

@@ -35,9 +35,9 @@ void loadCatalogue(RomCatalogue& catalogue);
 // signature index keeps the record that came first.
 void addToCatalogue(RomCatalogue& catalogue, const DatabaseRecord& record);
 // Record number of the first record with the signature, 0 when none has it.
-std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes& signature);
+[[nodiscard]] std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes& signature);
 // True when a record's name is the same name as `field` (sameName).
-bool holdsSameName(const RomCatalogue& catalogue, const NameField& field);
+[[nodiscard]] bool holdsSameName(const RomCatalogue& catalogue, const NameField& field);
 // Appends the record to system/msx.dat and then to the catalogue.
 void appendToCatalogue(RomCatalogue& catalogue, const DatabaseRecord& record);
 

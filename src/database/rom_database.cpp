@@ -148,7 +148,8 @@ void appendRecord(const RomDatabase& db, const SignatureBytes& signature, const 
   unsigned char bytes[kRecordSize];
   packRecord(DatabaseRecord{signature, name}, bytes);
   if (int error = platform::writeAt(db.file, offset, bytes, kRecordSize)) {
-    platform::truncateFile(db.file, oldLength);
+    // The write's error is the one reported; the cut is all that can be tried.
+    (void)platform::truncateFile(db.file, oldLength);
     failRunErrno(error, db.path, site);
   }
 }

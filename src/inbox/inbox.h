@@ -38,7 +38,7 @@ struct InboxScan {
 
 // Lists inbox/*.rom, writes system/roms.txt; false (after its message) when
 // there is no image.
-bool scanInbox(const RunState& run, InboxScan& scan);
+[[nodiscard]] bool scanInbox(const RunState& run, InboxScan& scan);
 void runAddRoms(const RunState& run, const InboxScan& scan);
 // Returns how many known images could not be moved (the run then exits
 // with status 1).
@@ -50,7 +50,7 @@ std::string imageBaseName(const std::string& imageListLine);
 // Samples the image inbox/<baseName>.rom, found through the scan's short
 // names; it is only read, never created. False when the image is no longer
 // there; bytes the image does not have are zero bytes.
-bool readRomSignature(const ShortNameTable& shortNames, const std::string& baseName, RomSignature& signature);
+[[nodiscard]] bool readRomSignature(const ShortNameTable& shortNames, const std::string& baseName, RomSignature& signature);
 // Prints how messages name an image (command_interpreter.h): the real base
 // name for an alias, the short name otherwise; `extension` follows it, in
 // the same item of the fit rule.
@@ -63,10 +63,10 @@ void reportVanishedImage(const RunState& run, const ShortNameTable& shortNames, 
 
 // The first record with this signature, as -ADD asks: on a match the stored
 // name is printed in the highlight colour, followed by " found ...".
-bool lookupForAdd(const RunState& run, const RomCatalogue& catalogue, const RomSignature& signature);
+[[nodiscard]] bool lookupForAdd(const RunState& run, const RomCatalogue& catalogue, const RomSignature& signature);
 // The first record with this signature, as -RENAME asks: nothing is printed;
 // on a match `name` receives the record's name field.
-bool lookupForRename(const RomCatalogue& catalogue, const RomSignature& signature, NameField& name);
+[[nodiscard]] bool lookupForRename(const RomCatalogue& catalogue, const RomSignature& signature, NameField& name);
 
 // The name a known image gets in know/, as the move's command line writes
 // it: the stored name cleaned as a typed name is ("_" when nothing is left),

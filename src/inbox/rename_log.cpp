@@ -62,7 +62,7 @@ std::uint64_t writeLogName(TextFile& log, const std::string& storedForm) {
   // A line that does not reach the disk is taken off again: the run stops
   // before the move, and the log names no image that was not moved.
   if (int error = syncAppendedText(log)) {
-    cutAppendedText(log, before);
+    (void)cutAppendedText(log, before);
     failRunErrno(error, log.path, kSiteFlushName);
   }
   return before;

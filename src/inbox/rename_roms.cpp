@@ -85,7 +85,9 @@ void printCount(unsigned count, const char* label) {
 unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
   Console& screen = console();
   RenameCounts counts;
-  runCommand(AttribCommand{});
+  // Best effort: an image that keeps its read-only mark still moves (a
+  // rename needs no write permission on the file itself).
+  (void)runCommand(AttribCommand{});
 
   RomCatalogue catalogue;
   loadCatalogue(catalogue);

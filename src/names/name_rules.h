@@ -41,7 +41,7 @@ std::string toDisplayForm(std::string_view storedForm);
 // Trimmed, a-z upper-cased, blanks and "~" written as "_".
 std::string toMatchingForm(std::string_view text);
 // The two fields are equal once a-z are upper-cased, all 48 bytes compared.
-bool sameName(const NameField& a, const NameField& b);
+[[nodiscard]] bool sameName(const NameField& a, const NameField& b);
 // The 48 bytes of the field with a-z upper-cased: two fields are the same
 // name exactly when their keys are equal, so an index of keys answers the
 // duplicate test without comparing every record.

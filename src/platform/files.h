@@ -43,34 +43,34 @@ struct OpenRequest {
   bool append = false;     // every write goes to the end of the file (appendBytes)
 };
 
-int openFile(const std::string& path, const OpenRequest& request, FileHandle& out);
+[[nodiscard]] int openFile(const std::string& path, const OpenRequest& request, FileHandle& out);
 // Closes now and reports the error of close(2), which may be a delayed write error.
-int closeFile(FileHandle& file);
+[[nodiscard]] int closeFile(FileHandle& file);
 
 // Reads up to `size` bytes at byte offset `offset`; `got` is what the file held.
-int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
+[[nodiscard]] int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
            std::size_t& got);
 // Writes all `size` bytes at `offset`; a short write is reported as ENOSPC.
-int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size);
+[[nodiscard]] int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size);
 // Writes all `size` bytes at the end of a file opened with `append`, in one
 // write where the system allows it.
-int appendBytes(const FileHandle& file, const void* buffer, std::size_t size);
-int fileLength(const FileHandle& file, std::uint64_t& length);
-int truncateFile(const FileHandle& file, std::uint64_t length);
-int syncFile(const FileHandle& file);
+[[nodiscard]] int appendBytes(const FileHandle& file, const void* buffer, std::size_t size);
+[[nodiscard]] int fileLength(const FileHandle& file, std::uint64_t& length);
+[[nodiscard]] int truncateFile(const FileHandle& file, std::uint64_t length);
+[[nodiscard]] int syncFile(const FileHandle& file);
 // Flushes the file's data (and the length that reaches it) to the disk, not
 // its times: fdatasync(2). The fault plan treats it as a Sync.
-int syncFileData(const FileHandle& file);
+[[nodiscard]] int syncFileData(const FileHandle& file);
 
 enum class PathKind { Missing, File, Folder, Other };
 // Follows symbolic links. A missing path is no error: kind is Missing.
-int pathKind(const std::string& path, PathKind& kind);
+[[nodiscard]] int pathKind(const std::string& path, PathKind& kind);
 // Identity of an existing file (device and inode), for "already open" checks.
-int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
+[[nodiscard]] int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
 // Sets `same` when `path` (not followed if it is a link) is still the file
 // open in `file`, so that a file is renamed only while its name holds it.
-int stillNamesFile(const FileHandle& file, const std::string& path, bool& same);
-int permissionBits(const std::string& path, unsigned& mode);
+[[nodiscard]] int stillNamesFile(const FileHandle& file, const std::string& path, bool& same);
+[[nodiscard]] int permissionBits(const std::string& path, unsigned& mode);
 
 // The user and group that own a file.
 struct FileOwner {
@@ -86,26 +86,26 @@ FileOwner ownerOf(const std::string& path);
 // own. Whatever the system refuses is left as it is: the file stays the
 // caller's, which is no failure.
 void giveOwner(const FileHandle& file, const FileOwner& owner);
-int setPermissionBits(const std::string& path, unsigned mode);
+[[nodiscard]] int setPermissionBits(const std::string& path, unsigned mode);
 // The same for a file the run has open (its own new files): the very file,
 // whatever its name leads to by now.
-int setPermissionBits(const FileHandle& file, unsigned mode);
+[[nodiscard]] int setPermissionBits(const FileHandle& file, unsigned mode);
 
-int renamePath(const std::string& from, const std::string& to);
+[[nodiscard]] int renamePath(const std::string& from, const std::string& to);
 // Like renamePath, but never over an existing entry: EEXIST when `to` is
 // taken. The new name is used exactly as written, only its folder is looked
 // up ignoring case. Where the file system has no such rename, a hard link
 // claims the name first; the fault plan treats it as a Rename.
-int renameWithoutReplacing(const std::string& from, const std::string& to);
-int removeFile(const std::string& path);
+[[nodiscard]] int renameWithoutReplacing(const std::string& from, const std::string& to);
+[[nodiscard]] int removeFile(const std::string& path);
 
 // The text of the symbolic link `path` (not followed); EINVAL when it is
 // no link.
-int readLinkText(const std::string& path, std::string& text);
+[[nodiscard]] int readLinkText(const std::string& path, std::string& text);
 // Makes a new symbolic link `path` holding `text`, never over an existing
 // entry (EEXIST), with the user and group given where the process may set
 // them. The fault plan treats it as a Rename onto `path`.
-int makeLink(const std::string& text, const std::string& path, const FileOwner& owner);
+[[nodiscard]] int makeLink(const std::string& text, const std::string& path, const FileOwner& owner);
 // The folder that holds `path`, as an absolute path with no symbolic link
 // in it; empty when it cannot be found.
 std::string physicalFolderOf(const std::string& path);
@@ -117,7 +117,7 @@ struct FolderEntry {
   std::int64_t modified = 0;        // seconds since the epoch
 };
 // The entries of a folder, "." and ".." left out, in no particular order.
-int listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+[[nodiscard]] int listFolder(const std::string& path, std::vector<FolderEntry>& entries);
 
 // The name that `path` stands for on disk: the path itself when it exists,
 // otherwise each missing component replaced by its unique case-insensitive
@@ -142,11 +142,11 @@ std::string followLinks(const std::string& path);
 // uses; it is always created afresh (never an existing file, never through
 // a symbolic link), another counter being tried while the name is taken.
 // Opens the replacement of `target` for writing; `out.path` is its name.
-int openReplacement(const std::string& target, FileHandle& out);
+[[nodiscard]] int openReplacement(const std::string& target, FileHandle& out);
 // Gives the replacement the target's owner and permission bits, flushes it to the
 // disk, closes it and renames it over `target`; on a failure it is removed
 // and the target stays as it was.
-int placeReplacement(FileHandle& file, const std::string& target);
+[[nodiscard]] int placeReplacement(FileHandle& file, const std::string& target);
 // Closes and removes a replacement that is not to be placed.
 void discardReplacement(FileHandle& file);
 // Removes the replacements that runs which have ended left unfinished in
@@ -172,7 +172,7 @@ void removeAbandonedCopies(const std::string& target, const std::string& suffix)
 // A lock file that exists but may not be written is locked read-only; when
 // the file is missing and may not be created, the creation's refusal is
 // returned.
-int lockFile(const std::string& path, FileHandle& out);
+[[nodiscard]] int lockFile(const std::string& path, FileHandle& out);
 // Removes the lock file while the lock is still held, then lets the lock go,
 // so that no run ever holds a lock on a file no longer under its name.
 void removeLockFile(FileHandle& lock);
@@ -207,7 +207,7 @@ void setFaultPlan(std::vector<FaultRule> rules);
 // (the 7th operation of any kind). "=KILL" stops the process with SIGKILL at
 // that operation, before it is done, as a kill at that very moment would;
 // "=PAUSE" holds it there in the pause action. False on a malformed text.
-bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
+[[nodiscard]] bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
 // Every operation the plan is asked about from now on adds one to *counter
 // (nullptr: none is counted), so a test can learn how many a run makes.
 void countOperations(std::uint64_t* counter);

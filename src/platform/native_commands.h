@@ -22,7 +22,7 @@ int copyFileReplacing(const std::string& from, const std::string& to);
 // file rather than the previous contents, which a reader would take for new:
 // whoever reads it back finds it missing. Anything but a file or a symbolic
 // link in its place is left as it is and refused.
-int writeScratchFile(const std::string& path, const std::string& bytes);
+[[nodiscard]] int writeScratchFile(const std::string& path, const std::string& bytes);
 
 // One .rom file of a folder, as the listing shows it.
 struct RomFile {
@@ -35,7 +35,7 @@ struct RomFile {
 // The regular files of `folder` (a symbolic link to one counts) whose name
 // ends in ".rom" in any letter case, with a base name before it that does not
 // start with "."; in byte order of their names, with their short names.
-int listRomFiles(const std::string& folder, std::vector<RomFile>& files);
+[[nodiscard]] int listRomFiles(const std::string& folder, std::vector<RomFile>& files);
 
 // The text of a DOS-style listing of `files`, CR LF line ends:
 //   " Volume in drive C has no label", " Directory of <folderLabel>", "",
@@ -52,7 +52,7 @@ std::string formatRomListingLine(const RomFile& file);
 // permission back. A symbolic link is left alone: the file it points to lies
 // outside the folder. The first failure is returned; the other files are
 // still done.
-int restoreOwnerWrite(const std::string& folder);
+[[nodiscard]] int restoreOwnerWrite(const std::string& folder);
 
 // Moves `from` to `to` without ever replacing a different file. `to` names
 // the new file exactly; only its folder is matched ignoring case. Returns 0
@@ -61,6 +61,6 @@ int restoreOwnerWrite(const std::string& folder);
 // already holds the same bytes it is kept as it is and `from` is removed, so
 // the two copies end as one. Across file systems the file is copied beside
 // `to`, flushed, put into place and only then removed from where it was.
-int moveWithoutReplacing(const std::string& from, const std::string& to);
+[[nodiscard]] int moveWithoutReplacing(const std::string& from, const std::string& to);
 
 }  // namespace kartuvo::platform

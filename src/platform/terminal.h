@@ -18,7 +18,7 @@ bool coloursDisabled();
 
 // Writes all bytes to standard output; 0, or the errno of the write that
 // failed when the output is gone (a full disk, a reader that went away).
-int writeStandardOutput(const char* data, std::size_t size);
+[[nodiscard]] int writeStandardOutput(const char* data, std::size_t size);
 // Writes all bytes to standard error, whatever became of standard output;
 // false when standard error is gone too.
 bool writeStandardError(const char* data, std::size_t size);
@@ -48,7 +48,7 @@ struct RawMode {
 // Reads one key byte in raw mode, waiting at most `timeoutMs` (-1: forever).
 // Returns 1 with a byte, 0 on timeout, -1 at the end of the input. A resize
 // of the terminal does not end the wait.
-int readKeyByte(unsigned char& byte, int timeoutMs);
+[[nodiscard]] int readKeyByte(unsigned char& byte, int timeoutMs);
 
 // The same wait, which also ends when the terminal was resized (SIGWINCH,
 // caught while a RawMode lives: its handler only sets a flag, and the signal

@@ -503,7 +503,7 @@ int placeReplacement(FileHandle& file, const std::string& target) {
   // Before the permission bits: a change of owner may clear set-id bits.
   giveOwner(file, ownerOf(target));
   unsigned mode = 0;
-  if (permissionBits(target, mode) == 0) setPermissionBits(file, mode);
+  if (permissionBits(target, mode) == 0) (void)setPermissionBits(file, mode);
   int error = syncFile(file);
   if (error == 0) error = closeFile(file);
   if (error == 0) error = renamePath(file.path, target);
@@ -531,13 +531,13 @@ void removeAbandonedCopies(const std::string& target, const std::string& suffix)
     if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     if (!leftByEndedProcess(std::strtol(digits.c_str(), nullptr, 10))) continue;
     struct stat st;
-    if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) removeFile(folder + "/" + name);
+    if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)removeFile(folder + "/" + name);
   }
 }
 
 void discardReplacement(FileHandle& file) {
-  closeFile(file);
-  if (!file.path.empty()) removeFile(file.path);
+  (void)closeFile(file);
+  if (!file.path.empty()) (void)removeFile(file.path);
   file.path.clear();
 }
 

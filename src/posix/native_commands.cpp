@@ -154,7 +154,7 @@ int moveAcrossFileSystems(const std::string& from, const std::string& target) {
     // The copy keeps the original's owner where the process may set it.
     giveOwner(copy.handle, FileOwner{static_cast<std::uint32_t>(sourceStat.st_uid),
                                      static_cast<std::uint32_t>(sourceStat.st_gid), true});
-    setPermissionBits(copy.handle, static_cast<unsigned>(sourceStat.st_mode & 07777));
+    (void)setPermissionBits(copy.handle, static_cast<unsigned>(sourceStat.st_mode & 07777));
 #if defined(__APPLE__)
     struct timespec times[2] = {sourceStat.st_atimespec, sourceStat.st_mtimespec};
 #else
@@ -176,7 +176,7 @@ int moveAcrossFileSystems(const std::string& from, const std::string& target) {
   if (int error = removeFile(from)) {
     // The original could not go: take the copy back, so the file is in one
     // place only and the move is reported as not done.
-    removeFile(target);
+    (void)removeFile(target);
     return error;
   }
   return 0;
@@ -248,7 +248,7 @@ int moveLink(const std::string& source, const std::string& target, const struct 
   if (int removed = removeFile(source)) {
     // The link could not go from where it was: the new one goes again, so
     // it is in one place only and the move is reported as not done.
-    removeFile(target);
+    (void)removeFile(target);
     return removed;
   }
   return 0;
