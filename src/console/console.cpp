@@ -43,8 +43,6 @@ Console& console() {
   return instance;
 }
 
-void Console::setTextMode() {}
-
 void Console::setScreenColours(int foreground, int /*background*/, int /*border*/) {
   colour_ = -1;
   setColour(foreground);

@@ -49,7 +49,6 @@ class Console {
  public:
   explicit Console(const ConsoleSetup& setup = {}) : setup_(setup) {}
 
-  void setTextMode();
   void setScreenColours(int foreground, int background, int border);
   void setColour(int foreground);
   void clearScreen();

@@ -23,27 +23,9 @@ namespace {
   failRun(ErrorNumber::BadFileNameOrNumber, site, fileCause(db.path, "the file is not open"));
 }
 
-[[noreturn]] void failBadRecord(const RomDatabase& db, std::int64_t number, Site site) {
-  failRun(ErrorNumber::BadRecordNumber, site,
-          fileCause(db.path, "record " + std::to_string(number) + " is before the first record"));
-}
-
 [[noreturn]] void failBadPosition(const RomDatabase& db, std::int64_t position, Site site) {
   failRun(ErrorNumber::BadRecordNumber, site,
           fileCause(db.path, "byte " + std::to_string(position) + " is before the first byte"));
-}
-
-// Reads `size` bytes at a 1-based position; what the file does not hold is
-// zero bytes.
-void readFixed(const RomDatabase& db, std::int64_t position, unsigned char* out, std::size_t size,
-               Site site) {
-  if (position < 1) failBadPosition(db, position, site);
-  if (!db.file.isOpen()) failNotOpen(db, site);
-  if (db.access == platform::Access::WriteOnly) failRunRefused(db, site);
-  std::size_t got = 0;
-  if (int error = platform::readAt(db.file, static_cast<std::uint64_t>(position - 1), out, size, got))
-    failRunErrno(error, db.path, site);
-  std::memset(out + got, 0, size - got);
 }
 
 void writeFixed(const RomDatabase& db, std::int64_t position, const void* bytes, std::size_t size,
@@ -109,29 +91,6 @@ std::uint64_t length(const RomDatabase& db, Site site) {
 }
 
 std::uint64_t recordCount(const RomDatabase& db, Site site) { return length(db, site) / kRecordSize; }
-
-DatabaseRecord readRecord(const RomDatabase& db, std::uint64_t n, Site site) {
-  if (n < 1) failBadRecord(db, n, site);
-  unsigned char bytes[kRecordSize];
-  readFixed(db, recordPosition(n), bytes, kRecordSize, site);
-  return unpackRecord(bytes);
-}
-
-SignatureBytes readSignatureAt(const RomDatabase& db, std::int64_t position, Site site) {
-  SignatureBytes signature;
-  readFixed(db, position, signature.data(), kSignatureSize, site);
-  return signature;
-}
-
-NameField readNameAt(const RomDatabase& db, std::int64_t position, Site site) {
-  NameField name;
-  readFixed(db, position, reinterpret_cast<unsigned char*>(name.data()), kNameSize, site);
-  return name;
-}
-
-void writeNameAt(const RomDatabase& db, std::int64_t position, const std::string& name, Site site) {
-  writeNameFieldAt(db, position, toNameField(name), site);
-}
 
 void writeNameFieldAt(const RomDatabase& db, std::int64_t position, const NameField& field, Site site) {
   writeFixed(db, position, field.data(), kNameSize, site);

@@ -3,9 +3,9 @@
 // the record count is the length div 112 and trailing bytes of a partial
 // record are ignored by every reader. Positions are counted from 1.
 //
-// Every operation goes straight to the file at the moment of the call, so a
-// read always sees the writes before it. Commands that need the whole file
-// take it in one read with readAllRecords instead of walking it.
+// Every operation goes straight to the file at the moment of the call. The
+// records are read in one read (readAllRecords), never walked one by one;
+// a record is added at the end and a name written at its place.
 #pragma once
 
 #include <array>
@@ -57,10 +57,7 @@ void open(RomDatabase& db, const std::string& path, Site site);
 void openForReading(RomDatabase& db, const std::string& path, Site site);
 std::uint64_t length(const RomDatabase& db, Site site);
 std::uint64_t recordCount(const RomDatabase& db, Site site);
-DatabaseRecord readRecord(const RomDatabase& db, std::uint64_t n, Site site);
-SignatureBytes readSignatureAt(const RomDatabase& db, std::int64_t position, Site site);
-NameField readNameAt(const RomDatabase& db, std::int64_t position, Site site);
-void writeNameAt(const RomDatabase& db, std::int64_t position, const std::string& name, Site site);
+// Writes the 48 bytes of a name field at a position (namePosition), nothing else.
 void writeNameFieldAt(const RomDatabase& db, std::int64_t position, const NameField& field, Site site);
 // Adds a record right after the last whole record, in one write; a write that
 // fails leaves the file at its old length.

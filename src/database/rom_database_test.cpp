@@ -1,6 +1,8 @@
 #include "rom_database.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -45,27 +47,17 @@ TEST(RomDatabase, LengthAndPositionsPast4GiB) {
   EXPECT_EQ(recordCount(db, kSite), kLength / 112);
   EXPECT_EQ(recordCount(db, kSite), 38347924u);
   const std::uint64_t last = recordCount(db, kSite);
-  writeNameAt(db, namePosition(last), "Far", kSite);
-  EXPECT_EQ(readRecord(db, last, kSite).name, toNameField("Far"));
-  EXPECT_EQ(readRecord(db, 2, kSite).name, NameField{});  // not 4 GiB earlier
+  writeNameFieldAt(db, namePosition(last), toNameField("Far"), kSite);
   close(db, kSite);
-}
-
-TEST(RomDatabase, ReadsPastTheEndGiveZeroBytes) {
-  testing::InTempFolder here;
-  std::string record(112, 'a');
-  here.dir.write("msx.dat", record + "bbbb");
-  RomDatabase db;
-  open(db, "msx.dat", kSite);
-  DatabaseRecord next = readRecord(db, 2, kSite);  // 4 bytes, then zeros
-  EXPECT_EQ(next.signature[0], 'b');
-  EXPECT_EQ(next.signature[3], 'b');
-  EXPECT_EQ(next.signature[4], 0);
-  EXPECT_EQ(next.name[47], 0);
-  DatabaseRecord beyond = readRecord(db, 9, kSite);
-  for (unsigned char byte : beyond.signature) EXPECT_EQ(byte, 0);
-  for (char byte : beyond.name) EXPECT_EQ(byte, 0);
-  close(db, kSite);
+  // The name is in the last record, and nothing was written 4 GiB earlier.
+  int fd = ::open("msx.dat", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char far[48], near[224];
+  EXPECT_EQ(::pread(fd, far, sizeof far, namePosition(last) - 1), 48);
+  EXPECT_EQ(::pread(fd, near, sizeof near, 0), 224);
+  ::close(fd);
+  EXPECT_EQ(std::string(far, 48), std::string("Far") + std::string(45, ' '));
+  EXPECT_EQ(std::string(near, 224), std::string(224, '\0'));
 }
 
 TEST(RomDatabase, NamesAreFilledWithBlanksOrCut) {
@@ -75,7 +67,7 @@ TEST(RomDatabase, NamesAreFilledWithBlanksOrCut) {
   SignatureBytes signature;
   signature.fill(0x01);
   appendRecord(db, signature, toNameField("Game"), kSite);
-  writeNameAt(db, namePosition(1), std::string(60, 'n'), kSite);
+  writeNameFieldAt(db, namePosition(1), toNameField(std::string(60, 'n')), kSite);
   close(db, kSite);
   EXPECT_EQ(here.dir.read("msx.dat"), std::string(64, '\x01') + std::string(48, 'n'));
 }
@@ -106,7 +98,7 @@ TEST(RomDatabase, AppendStaysOnTheRecordGrid) {
   }
 }
 
-TEST(RomDatabase, ReadAllRecordsMatchesRecordByRecord) {
+TEST(RomDatabase, ReadAllRecordsGivesTheWholeRecordsInFileOrder) {
   testing::InTempFolder here;
   std::string bytes;
   for (int i = 0; i < 5; ++i) bytes += std::string(64, static_cast<char>('0' + i)) + std::string(48, 'A' + i);
@@ -115,17 +107,16 @@ TEST(RomDatabase, ReadAllRecordsMatchesRecordByRecord) {
   open(db, "msx.dat", kSite);
   std::vector<DatabaseRecord> all = readAllRecords(db, kSite);
   ASSERT_EQ(all.size(), 5u);
-  for (std::uint32_t n = 1; n <= 5; ++n) {
-    DatabaseRecord one = readRecord(db, n, kSite);
-    EXPECT_EQ(all[n - 1].signature, one.signature);
-    EXPECT_EQ(all[n - 1].name, one.name);
-    EXPECT_EQ(readSignatureAt(db, recordPosition(n), kSite), one.signature);
-    EXPECT_EQ(readNameAt(db, namePosition(n), kSite), one.name);
+  for (std::size_t i = 0; i < 5; ++i) {
+    SignatureBytes signature;
+    signature.fill(static_cast<unsigned char>('0' + i));
+    EXPECT_EQ(all[i].signature, signature) << i;
+    EXPECT_EQ(std::string(all[i].name.data(), 48), std::string(48, static_cast<char>('A' + i))) << i;
   }
   close(db, kSite);
 }
 
-TEST(RomDatabaseFailure, PositionBelowOneIsABadRecordNumber) {
+TEST(RomDatabaseFailure, APositionBelowOneIsABadRecordNumber) {
   testing::InTempFolder here;
   here.dir.write("msx.dat", std::string(112, 'x'));
   RomDatabase db;
@@ -133,8 +124,7 @@ TEST(RomDatabaseFailure, PositionBelowOneIsABadRecordNumber) {
   for (std::int64_t position : {0, -1, -112}) {
     std::string report = "Bad record number in module KARTUVO  at address FFFF:0002\r\nkartuvo: msx.dat: byte " +
                          std::to_string(position) + " is before the first byte\n";
-    EXPECT_EQ(testing::reportOf([&] { readNameAt(db, position, kSite); }), report);
-    EXPECT_EQ(testing::reportOf([&] { writeNameAt(db, position, "x", kSite); }), report);
+    EXPECT_EQ(testing::reportOf([&] { writeNameFieldAt(db, position, toNameField("x"), kSite); }), report);
   }
   close(db, kSite);
   EXPECT_EQ(here.dir.read("msx.dat"), std::string(112, 'x'));
@@ -165,10 +155,11 @@ TEST(RomDatabaseFailure, ReadOnlyDatabaseFailsAtTheFirstWrite) {
     open(db, "msx.dat", kSite);
     EXPECT_EQ(recordCount(db, kSite), 2u) << c.faults;
     EXPECT_EQ(readAllRecords(db, kSite).size(), 2u) << c.faults;
-    EXPECT_EQ(readNameAt(db, namePosition(2), kSite)[0], 'n') << c.faults;
+    EXPECT_EQ(readAllRecords(db, kSite)[1].name[0], 'n') << c.faults;
     std::string report = std::string(c.report) + " in module KARTUVO  at address FFFF:0002\r\n" +
                          "kartuvo: msx.dat: " + c.systemText + "\n";
-    EXPECT_EQ(testing::reportOf([&] { writeNameAt(db, namePosition(1), "New", kSite); }), report) << c.faults;
+    EXPECT_EQ(testing::reportOf([&] { writeNameFieldAt(db, namePosition(1), toNameField("New"), kSite); }), report)
+        << c.faults;
     SignatureBytes signature{};
     EXPECT_EQ(testing::reportOf([&] { appendRecord(db, signature, toNameField("New"), kSite); }), report)
         << c.faults;
@@ -189,7 +180,7 @@ TEST(RomDatabaseFailure, WriteOnlyDatabaseFailsAtTheFirstRead) {
   RomDatabase db;
   open(db, "msx.dat", kSite);
   EXPECT_EQ(recordCount(db, kSite), 2u);
-  EXPECT_EQ(testing::reportOf([&] { readRecord(db, 1, kSite); }),
+  EXPECT_EQ(testing::reportOf([&] { (void)readAllRecords(db, kSite); }),
             "Path/File access error in module KARTUVO  at address FFFF:0002\r\n"
             "kartuvo: msx.dat: Permission denied\n");
   close(db, kSite);
@@ -202,7 +193,7 @@ TEST(RomDatabaseFailure, WritingADatabaseOpenedForReading) {
   here.dir.write("msx.dat", std::string(112, 'r'));
   RomDatabase db;
   openForReading(db, "msx.dat", kSite);
-  EXPECT_EQ(testing::reportOf([&] { writeNameAt(db, namePosition(1), "New", kSite); }),
+  EXPECT_EQ(testing::reportOf([&] { writeNameFieldAt(db, namePosition(1), toNameField("New"), kSite); }),
             "Path/File access error in module KARTUVO  at address FFFF:0002\r\n"
             "kartuvo: msx.dat: open for reading only\n");
   close(db, kSite);

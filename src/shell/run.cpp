@@ -27,7 +27,6 @@ int runCourse(const std::string& commandTail) {
   RunState run;
 
   Console& screen = console();
-  screen.setTextMode();
   screen.setScreenColours(kNormalColour, 0, 0);
   screen.clearScreen();
 

@@ -54,11 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t n = 1; n <= count; ++n) {
       std::string own = file.substr(recordPosition(n) - 1, kRecordSize);
       FUZZ_CHECK(packed(records[n - 1]) == own);
-      FUZZ_CHECK(packed(readRecord(db, n, kSite)) == own);
-      NameField name = readNameAt(db, namePosition(n), kSite);
-      FUZZ_CHECK(std::string(name.data(), kNameSize) == own.substr(kSignatureSize));
-      SignatureBytes signature = readSignatureAt(db, recordPosition(n), kSite);
-      FUZZ_CHECK(std::memcmp(signature.data(), own.data(), kSignatureSize) == 0);
+      FUZZ_CHECK(std::string(records[n - 1].name.data(), kNameSize) == own.substr(kSignatureSize));
+      FUZZ_CHECK(std::memcmp(records[n - 1].signature.data(), own.data(), kSignatureSize) == 0);
       FUZZ_CHECK(unpackRecord(reinterpret_cast<const unsigned char*>(own.data())).name == records[n - 1].name);
     }
     close(db, kSite);
@@ -71,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string typed = piece.substr(0, data[1] % 60);
     RomDatabase db;
     open(db, kPath, kSite);
-    writeNameAt(db, namePosition(k), typed, kSite);
+    writeNameFieldAt(db, namePosition(k), toNameField(typed), kSite);
     close(db, kSite);
     NameField field = toNameField(typed);
     expected.replace(namePosition(k) - 1, kNameSize, field.data(), kNameSize);
@@ -87,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     open(db, kPath, kSite);
     appendRecord(db, added.signature, added.name, kSite);
     FUZZ_CHECK(recordCount(db, kSite) == count + 1);
-    FUZZ_CHECK(packed(readRecord(db, count + 1, kSite)) == packed(added));
+    FUZZ_CHECK(packed(readAllRecords(db, kSite).back()) == packed(added));
     close(db, kSite);
   }
   expected = expected.substr(0, static_cast<std::size_t>(count) * kRecordSize) + packed(added);
