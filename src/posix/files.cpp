@@ -168,7 +168,11 @@ int openOrCreate(const std::string& path, int flags, bool create, bool exclusive
 }  // namespace
 
 int openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
-  std::string real = resolvePath(path);
+  // A file that is there under the name as written opens without a look at
+  // its folder first; only a name that is not is looked up without regard to
+  // letter case, as DOS names are. A creation looks first, so that it never
+  // makes a second file beside one that differs in letter case.
+  std::string real = request.create ? resolvePath(path) : path;
   if (int fault = injectedFault(FileOp::Open, real, request.access)) return fault;
   // Without blocking: a FIFO would wait for a writer or a reader, a device
   // for whatever it waits for. What opens is checked to be a regular file
@@ -182,6 +186,15 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   if (request.append) flags |= O_APPEND;
   bool created = false;
   int fd = openOrCreate(real, flags, request.create, request.exclusive, created);
+  if (fd < 0 && errno == ENOENT && !request.create) {
+    std::string resolved = resolvePath(path);
+    if (resolved != path) {
+      real = resolved;
+      fd = openOrCreate(real, flags, false, false, created);
+    } else {
+      errno = ENOENT;
+    }
+  }
   // A FIFO without a reader refuses a writer with ENXIO already.
   if (fd < 0) return errno;
   FileHandle opened(fd);
@@ -195,8 +208,7 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   // it is not written, whoever runs the program (root included). One this
   // opening just made is the caller's own new file.
   if (request.access != Access::ReadOnly && !created && (st.st_mode & 0222) == 0) return EACCES;
-  int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return errno;
+  // O_NONBLOCK stays set: on a regular file it changes no read or write.
   // A file made here belongs with its folder: one that a run under sudo
   // makes in the user's catalogue (the log, a first listing) is the user's,
   // so that the user's own runs may write it later. A replacement then
