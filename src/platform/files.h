@@ -97,6 +97,8 @@ void giveOwner(const FileHandle& file, const FileOwner& owner);
 // up ignoring case. Where the file system has no such rename, a hard link
 // claims the name first; the fault plan treats it as a Rename.
 [[nodiscard]] int renameWithoutReplacing(const std::string& from, const std::string& to);
+// The same with both names taken exactly as they are, nothing looked up.
+[[nodiscard]] int renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo);
 [[nodiscard]] int removeFile(const std::string& path);
 
 // The text of the symbolic link `path` (not followed); EINVAL when it is

@@ -400,6 +400,10 @@ int renamePath(const std::string& from, const std::string& to) {
 int renameWithoutReplacing(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolveFolderOf(to);
+  return renameWithoutReplacingAsNamed(realFrom, realTo);
+}
+
+int renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo) {
   if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (::renameat2(AT_FDCWD, realFrom.c_str(), AT_FDCWD, realTo.c_str(), RENAME_NOREPLACE) == 0) return 0;

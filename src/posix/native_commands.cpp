@@ -389,13 +389,29 @@ int restoreOwnerWrite(const std::string& folder) {
 }
 
 int moveWithoutReplacing(const std::string& from, const std::string& to) {
-  std::string source = resolvePath(from);
-  // Not looking for the new name ignoring case also spares a read of the
-  // whole folder per move.
-  std::string target = resolveFolderOf(to);
+  // One look at the source, which is normally there under the very name
+  // given (the listing's); only a name that is not is looked up.
+  std::string source = from;
   struct stat st;
-  if (::lstat(source.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return moveLink(source, target, st);
-  int error = renameWithoutReplacing(source, target);
+  bool there = ::lstat(source.c_str(), &st) == 0;
+  if (!there) {
+    source = resolvePath(from);
+    there = source != from && ::lstat(source.c_str(), &st) == 0;
+  }
+  // The new name exactly as written: know/NAME.ROM is not know/Name.rom
+  // here, and not looking for it spares a read of the whole folder per move.
+  // Its folder is tried as written first and looked up only when it is not
+  // there so.
+  std::string target = to;
+  if (there && S_ISLNK(st.st_mode)) return moveLink(source, resolveFolderOf(to), st);
+  int error = renameWithoutReplacingAsNamed(source, target);
+  if (error == ENOENT && there) {
+    std::string resolved = resolveFolderOf(to);
+    if (resolved != to) {
+      target = resolved;
+      error = renameWithoutReplacingAsNamed(source, target);
+    }
+  }
   if (error == EEXIST) return settleExistingTarget(source, target);
   if (error == EXDEV) return moveAcrossFileSystems(source, target);
   return error;
