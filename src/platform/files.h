@@ -117,6 +117,8 @@ struct FolderEntry {
   PathKind kind = PathKind::Other;  // after following symbolic links
   std::uint64_t size = 0;
   std::int64_t modified = 0;        // seconds since the epoch
+  unsigned permissions = 0;         // the permission bits, after following links
+  bool link = false;                // the entry itself is a symbolic link
 };
 // The entries of a folder, "." and ".." left out, in no particular order.
 [[nodiscard]] int listFolder(const std::string& path, std::vector<FolderEntry>& entries);

@@ -484,6 +484,13 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
       item.kind = kindOf(st);
       item.size = static_cast<std::uint64_t>(st.st_size);
       item.modified = static_cast<std::int64_t>(st.st_mtime);
+      item.permissions = static_cast<unsigned>(st.st_mode & 07777);
+    }
+    if (entry->d_type == DT_LNK) {
+      item.link = true;
+    } else if (entry->d_type == DT_UNKNOWN) {
+      struct stat own;
+      item.link = ::fstatat(::dirfd(dir), entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
     }
     entries.push_back(std::move(item));
   }

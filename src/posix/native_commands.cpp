@@ -370,19 +370,17 @@ std::string formatRomListing(const std::string& folderLabel, const std::vector<R
 }
 
 int restoreOwnerWrite(const std::string& folder) {
-  std::vector<RomFile> files;
-  if (int error = listRomFiles(folder, files)) return error;
+  // The kinds and permission bits the listing saw: no second look per image.
+  std::vector<FolderEntry> entries;
+  if (int error = listFolder(folder, entries)) return error;
   std::string realFolder = resolvePath(folder);
   int firstError = 0;
-  for (const RomFile& file : files) {
-    std::string path = realFolder + "/" + file.name;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (firstError == 0) firstError = errno;
+  for (const FolderEntry& entry : entries) {
+    // Images only, and a link is left as it is, with the file it leads to.
+    if (entry.kind != PathKind::File || entry.link || entry.name.size() <= 4 || entry.name[0] == '.' ||
+        !endsWithRomExtension(entry.name) || (entry.permissions & kOwnerWrite) != 0)
       continue;
-    }
-    if (!S_ISREG(st.st_mode) || (st.st_mode & kOwnerWrite) != 0) continue;
-    int error = setPermissionBits(path, static_cast<unsigned>(st.st_mode & 07777) | kOwnerWrite);
+    int error = setPermissionBits(realFolder + "/" + entry.name, entry.permissions | kOwnerWrite);
     if (error != 0 && firstError == 0) firstError = error;
   }
   return firstError;
