@@ -36,7 +36,8 @@ Console& console() {
     setup.utf8 = setup.terminal && platform::localeIsUtf8();
     setup.colours = setup.terminal && !platform::coloursDisabled();
     setup.watched = setup.terminal;
-    setup.echo = !setup.terminal && platform::standardInputIsTerminal();
+    setup.keyboard = platform::standardInputIsTerminal();
+    setup.echo = !setup.terminal && setup.keyboard;
     setup.echoUtf8 = setup.echo && platform::localeIsUtf8();
     return Console(setup);
   }();
@@ -187,7 +188,7 @@ void Console::printLine(std::string_view text) {
 
 void Console::bell() {
   if (setup_.terminal) pending_ += '\a';
-  else if (platform::standardInputIsTerminal()) writeControl("\a");
+  else if (setup_.keyboard) writeControl("\a");
 }
 
 void Console::writeControl(std::string_view sequence) {

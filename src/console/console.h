@@ -41,6 +41,7 @@ struct ConsoleSetup {
   bool utf8 = false;      // convert code page 437 to UTF-8 on the way out
   bool colours = true;    // ANSI colours wanted (terminal only)
   bool watched = false;   // a person watches: write at each line end and every 50 ms
+  bool keyboard = false;  // standard input is a terminal
   bool echo = false;      // redirected output, keyboard at a terminal
   bool echoUtf8 = false;  // that terminal speaks UTF-8
 };
@@ -83,6 +84,7 @@ class Console {
   void flush();
 
   bool terminal() const { return setup_.terminal; }
+  bool keyboard() const { return setup_.keyboard; }
   bool utf8() const { return setup_.utf8; }
   bool echoUtf8() const { return setup_.echoUtf8; }
   int column() const { return column_; }

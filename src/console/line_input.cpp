@@ -130,7 +130,7 @@ std::string promptLine(const std::string& prompt, bool questionMark) {
     std::string shownPrompt = questionMark ? prompt + "? " : prompt;
     screen.emit(shownPrompt);
     std::string line;
-    if (platform::standardInputIsTerminal()) {
+    if (screen.keyboard()) {
       line = editLineAtTerminal(screen);
     } else {
       screen.flush();

@@ -1,5 +1,7 @@
 #include "rom_catalogue.h"
 
+#include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "name_rules.h"
@@ -11,52 +13,102 @@ namespace {
 
 using namespace catalogue_sites;  // the location codes, sites.def
 
-}  // namespace
-
-std::size_t SignatureHash::operator()(const SignatureBytes& signature) const {
-  return std::hash<std::string_view>{}(
-      std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
+std::size_t hashBytes(const void* bytes, std::size_t size) {
+  return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(bytes), size));
 }
 
-void loadCatalogue(RomCatalogue& catalogue) {
+std::size_t signatureHash(const unsigned char* signature) { return hashBytes(signature, kSignatureSize); }
+
+// The hash of a name field's same-name key, without making the key.
+std::size_t nameHash(const char* field) {
+  char key[kNameSize];
+  for (std::size_t i = 0; i < kNameSize; ++i) key[i] = upperCaseAscii(field[i]);
+  return hashBytes(key, kNameSize);
+}
+
+bool sameNameBytes(const char* a, const char* b) {
+  for (std::size_t i = 0; i < kNameSize; ++i) {
+    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
+  }
+  return true;
+}
+
+const char* nameOf(const unsigned char* record) { return reinterpret_cast<const char*>(record + kSignatureSize); }
+
+void indexRecord(RomCatalogue& catalogue, std::uint32_t n) {
+  const unsigned char* record = recordBytes(catalogue, n);
+  std::size_t hash = signatureHash(record);
+  // A signature already held keeps its first record.
+  bool held = findRecord(catalogue.signatures, hash, [&](std::uint32_t m) {
+                return std::memcmp(recordBytes(catalogue, m), record, kSignatureSize) == 0;
+              }) != 0;
+  if (!held)
+    addRecord(catalogue.signatures, n, [&](std::uint32_t m) { return signatureHash(recordBytes(catalogue, m)); });
+  if (!catalogue.withNames) return;
+  const char* name = nameOf(record);
+  bool named = findRecord(catalogue.names, nameHash(name), [&](std::uint32_t m) {
+                 return sameNameBytes(nameOf(recordBytes(catalogue, m)), name);
+               }) != 0;
+  if (!named)
+    addRecord(catalogue.names, n, [&](std::uint32_t m) { return nameHash(nameOf(recordBytes(catalogue, m))); });
+}
+
+}  // namespace
+
+const unsigned char* recordBytes(const RomCatalogue& catalogue, std::uint32_t n) {
+  if (n <= catalogue.loadedCount) return catalogue.loaded.data() + std::size_t{n - 1} * kRecordSize;
+  return catalogue.added.data() + std::size_t{n - 1 - catalogue.loadedCount} * kRecordSize;
+}
+
+DatabaseRecord recordAt(const RomCatalogue& catalogue, std::uint32_t n) {
+  return unpackRecord(recordBytes(catalogue, n));
+}
+
+void loadCatalogue(RomCatalogue& catalogue, bool withNames) {
   RomDatabase db;
   openForReading(db, kDatabasePath, kSiteOpenForLoad);
-  catalogue.records = readAllRecords(db, kSiteReadAll);
+  catalogue.loaded = readAllRecordBytes(db, kSiteReadAll);
   close(db, kSiteCloseAfterLoad);
-  catalogue.firstWithSignature.clear();
-  catalogue.upperCasedNames.clear();
-  catalogue.firstWithSignature.reserve(catalogue.records.size());
-  catalogue.upperCasedNames.reserve(catalogue.records.size());
-  for (std::size_t i = 0; i < catalogue.records.size(); ++i) {
-    const DatabaseRecord& record = catalogue.records[i];
-    catalogue.firstWithSignature.emplace(record.signature, static_cast<std::uint32_t>(i + 1));
-    catalogue.upperCasedNames.insert(sameNameKey(record.name));
-  }
+  catalogue.added.clear();
+  catalogue.loadedCount = static_cast<std::uint32_t>(catalogue.loaded.size() / kRecordSize);
+  catalogue.count = catalogue.loadedCount;
+  catalogue.withNames = withNames;
+  prepareIndex(catalogue.signatures, catalogue.count);
+  if (withNames) prepareIndex(catalogue.names, catalogue.count);
+  else catalogue.names = RecordIndex{};
+  for (std::uint32_t n = 1; n <= catalogue.count; ++n) indexRecord(catalogue, n);
 }
 
 void addToCatalogue(RomCatalogue& catalogue, const DatabaseRecord& record) {
-  catalogue.records.push_back(record);
-  // emplace leaves an earlier record of the same signature in place.
-  catalogue.firstWithSignature.emplace(record.signature,
-                                       static_cast<std::uint32_t>(catalogue.records.size()));
-  catalogue.upperCasedNames.insert(sameNameKey(record.name));
+  std::size_t at = catalogue.added.size();
+  catalogue.added.resize(at + kRecordSize);
+  packRecord(record, catalogue.added.data() + at);
+  ++catalogue.count;
+  indexRecord(catalogue, catalogue.count);
 }
 
 std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes& signature) {
-  auto found = catalogue.firstWithSignature.find(signature);
-  return found == catalogue.firstWithSignature.end() ? 0 : found->second;
+  return findRecord(catalogue.signatures, signatureHash(signature.data()), [&](std::uint32_t m) {
+    return std::memcmp(recordBytes(catalogue, m), signature.data(), kSignatureSize) == 0;
+  });
 }
 
 bool holdsSameName(const RomCatalogue& catalogue, const NameField& field) {
-  return catalogue.upperCasedNames.count(sameNameKey(field)) != 0;
+  return findRecord(catalogue.names, nameHash(field.data()), [&](std::uint32_t m) {
+           return sameNameBytes(nameOf(recordBytes(catalogue, m)), field.data());
+         }) != 0;
 }
 
 void appendToCatalogue(RomCatalogue& catalogue, const DatabaseRecord& record) {
-  RomDatabase db;
-  open(db, kDatabasePath, kSiteOpenForAppend);
-  appendRecord(db, record.signature, record.name, kSiteAppend);
-  close(db, kSiteCloseAfterAppend);
+  // Opened once for all the appends of the command; each append is still one
+  // write at the end of the file, there as soon as it returns.
+  if (!catalogue.appending.file.isOpen()) open(catalogue.appending, kDatabasePath, kSiteOpenForAppend);
+  appendRecord(catalogue.appending, record.signature, record.name, kSiteAppend);
   addToCatalogue(catalogue, record);
+}
+
+void closeCatalogue(RomCatalogue& catalogue) {
+  if (catalogue.appending.file.isOpen()) close(catalogue.appending, kSiteCloseAfterAppend);
 }
 
 }  // namespace kartuvo

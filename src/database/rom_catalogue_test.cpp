@@ -27,7 +27,8 @@ TEST(RomCatalogue, TheFirstRecordOfASignatureWins) {
   addToCatalogue(catalogue, record(signatureOf(1, 1), "Second"));
   EXPECT_EQ(findSignature(catalogue, signatureOf(1, 1)), 1u);
   EXPECT_EQ(findSignature(catalogue, signatureOf(2, 2)), 2u);
-  EXPECT_EQ(catalogue.records.size(), 3u);
+  EXPECT_EQ(catalogue.count, 3u);
+  EXPECT_EQ(trimNameField(recordAt(catalogue, 3).name), "Second");
 }
 
 TEST(RomCatalogue, EverySignatureByteCounts) {
@@ -59,7 +60,8 @@ TEST(RomCatalogue, TheNameIndexAgreesWithSameName) {
   for (const Case& c : cases) {
     NameField field = toNameField(c.name);
     bool bySameName = false;
-    for (const DatabaseRecord& r : catalogue.records) bySameName = bySameName || sameName(r.name, field);
+    for (std::uint32_t n = 1; n <= catalogue.count; ++n)
+      bySameName = bySameName || sameName(recordAt(catalogue, n).name, field);
     EXPECT_EQ(bySameName, c.held) << c.name;
     EXPECT_EQ(holdsSameName(catalogue, field), c.held) << c.name;
   }

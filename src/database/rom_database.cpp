@@ -117,18 +117,24 @@ void close(RomDatabase& db, Site site) {
   if (int error = platform::closeFile(db.file)) failRunErrno(error, db.path, site);
 }
 
-std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site) {
+std::vector<unsigned char> readAllRecordBytes(const RomDatabase& db, Site site) {
   const std::uint64_t count = recordCount(db, site);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kRecordSize);
-  std::vector<DatabaseRecord> records;
-  if (count == 0) return records;
+  std::vector<unsigned char> bytes;
+  if (count == 0) return bytes;
   if (db.access == platform::Access::WriteOnly) failRunRefused(db, site);
+  bytes.resize(static_cast<std::size_t>(count) * kRecordSize);
   std::size_t got = 0;
   if (int error = platform::readAt(db.file, 0, bytes.data(), bytes.size(), got))
     failRunErrno(error, db.path, site);
   std::memset(bytes.data() + got, 0, bytes.size() - got);
-  records.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) records.push_back(unpackRecord(bytes.data() + i * kRecordSize));
+  return bytes;
+}
+
+std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site) {
+  std::vector<unsigned char> bytes = readAllRecordBytes(db, site);
+  std::vector<DatabaseRecord> records;
+  records.reserve(bytes.size() / kRecordSize);
+  for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) records.push_back(unpackRecord(bytes.data() + at));
   return records;
 }
 

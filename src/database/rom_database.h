@@ -69,6 +69,8 @@ void close(RomDatabase& db, Site site);
 
 // All whole records, in file order, in one read.
 std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site);
+// The same as the file holds them, 112 bytes a record, with no copy.
+std::vector<unsigned char> readAllRecordBytes(const RomDatabase& db, Site site);
 // Serialised form of a record, and back.
 void packRecord(const DatabaseRecord& record, unsigned char* bytes);
 DatabaseRecord unpackRecord(const unsigned char* bytes);

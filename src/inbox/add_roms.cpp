@@ -65,6 +65,7 @@ void runAddRoms(const RunState& run, const InboxScan& scan) {
     quit = nameUnknownImage(run, catalogue, scan.shortNames, baseName, signature);
   }
   closeText(imageList, kSiteCloseImageList);
+  closeCatalogue(catalogue);
   screen.setColour(kNormalColour);
   screen.printLine("");
   screen.printLine(pick(run, {"Proceso terminado", "Job done"}));

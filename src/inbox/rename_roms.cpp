@@ -90,7 +90,7 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
   (void)runCommand(AttribCommand{});
 
   RomCatalogue catalogue;
-  loadCatalogue(catalogue);
+  loadCatalogue(catalogue, false);  // no record is added: no name index
   TextFile imageList;
   openTextForReading(imageList, kImageListPath, kSiteOpenImageList);
   TextFile log;

@@ -10,7 +10,7 @@ bool lookupForAdd(const RunState& run, const RomCatalogue& catalogue, const RomS
   Console& screen = console();
   // The stored form without its trailing blanks: leading blanks, "_" and "~"
   // are shown as the database holds them.
-  const NameField& name = catalogue.records[n - 1].name;
+  const NameField name = recordAt(catalogue, n).name;
   std::size_t size = name.size();
   while (size > 0 && name[size - 1] == ' ') --size;
   screen.setColour(kHighlightColour);
@@ -23,7 +23,7 @@ bool lookupForAdd(const RunState& run, const RomCatalogue& catalogue, const RomS
 bool lookupForRename(const RomCatalogue& catalogue, const RomSignature& signature, NameField& name) {
   std::uint32_t n = findSignature(catalogue, signature);
   if (n == 0) return false;
-  name = catalogue.records[n - 1].name;
+  name = recordAt(catalogue, n).name;
   return true;
 }
 
