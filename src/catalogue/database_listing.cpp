@@ -34,10 +34,13 @@ void runDatabaseListing(const RunState& run) {
   // closed, so a run cut short leaves the old list whole.
   TextFile list;
   openTextForWriting(list, kListPath, kSiteOpenList);
-  std::vector<DatabaseRecord> records = readAllRecords(db, kSiteReadDatabase);
-  for (const DatabaseRecord& record : records) {
+  // The records as the file holds them, read once; each name is taken from
+  // its place in them.
+  std::vector<unsigned char> records = readAllRecordBytes(db, kSiteReadDatabase);
+  for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
     screen.printText(".");
-    writeTextLine(list, toDisplayForm(trimNameField(record.name)), kSiteWriteLine);
+    std::string_view field(reinterpret_cast<const char*>(records.data() + at + kSignatureSize), kNameSize);
+    writeTextLine(list, toDisplayForm(trimBlanks(field)), kSiteWriteLine);
   }
   closeText(list, kSiteCloseList);
   close(db, kSiteCloseDatabase);

@@ -19,20 +19,6 @@ std::size_t hashBytes(const void* bytes, std::size_t size) {
 
 std::size_t signatureHash(const unsigned char* signature) { return hashBytes(signature, kSignatureSize); }
 
-// The hash of a name field's same-name key, without making the key.
-std::size_t nameHash(const char* field) {
-  char key[kNameSize];
-  for (std::size_t i = 0; i < kNameSize; ++i) key[i] = upperCaseAscii(field[i]);
-  return hashBytes(key, kNameSize);
-}
-
-bool sameNameBytes(const char* a, const char* b) {
-  for (std::size_t i = 0; i < kNameSize; ++i) {
-    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
-  }
-  return true;
-}
-
 const char* nameOf(const unsigned char* record) { return reinterpret_cast<const char*>(record + kSignatureSize); }
 
 void indexRecord(RomCatalogue& catalogue, std::uint32_t n) {
@@ -46,11 +32,11 @@ void indexRecord(RomCatalogue& catalogue, std::uint32_t n) {
     addRecord(catalogue.signatures, n, [&](std::uint32_t m) { return signatureHash(recordBytes(catalogue, m)); });
   if (!catalogue.withNames) return;
   const char* name = nameOf(record);
-  bool named = findRecord(catalogue.names, nameHash(name), [&](std::uint32_t m) {
-                 return sameNameBytes(nameOf(recordBytes(catalogue, m)), name);
+  bool named = findRecord(catalogue.names, sameNameHash(name), [&](std::uint32_t m) {
+                 return sameNameFields(nameOf(recordBytes(catalogue, m)), name);
                }) != 0;
   if (!named)
-    addRecord(catalogue.names, n, [&](std::uint32_t m) { return nameHash(nameOf(recordBytes(catalogue, m))); });
+    addRecord(catalogue.names, n, [&](std::uint32_t m) { return sameNameHash(nameOf(recordBytes(catalogue, m))); });
 }
 
 }  // namespace
@@ -94,8 +80,8 @@ std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes&
 }
 
 bool holdsSameName(const RomCatalogue& catalogue, const NameField& field) {
-  return findRecord(catalogue.names, nameHash(field.data()), [&](std::uint32_t m) {
-           return sameNameBytes(nameOf(recordBytes(catalogue, m)), field.data());
+  return findRecord(catalogue.names, sameNameHash(field.data()), [&](std::uint32_t m) {
+           return sameNameFields(nameOf(recordBytes(catalogue, m)), field.data());
          }) != 0;
 }
 

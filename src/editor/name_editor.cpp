@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "record_index.h"
 #include "rom_database.h"
 #include "console.h"
 #include "line_input.h"
@@ -33,36 +35,45 @@ constexpr MessagePair kDuplicateSecond{"Dale otro nombre por favor",
                                        "Please enter another name for this ROM"};
 constexpr MessagePair kDone{"Terminado", "Done"};
 
-// The name fields of the whole database, as the file holds them, with a count
-// of the records under each same-name key, so that the duplicate test of a
-// new name is one look-up instead of a walk over every record.
+// The name fields of the whole database in the records' bytes as the file
+// holds them (read once, kept up to date by the renames), with an index of
+// record numbers by same-name key over them, so that the duplicate test of
+// a new name is one look-up instead of a walk over every record, and no
+// name is copied.
 struct NameBook {
-  std::vector<NameField> fields;
-  std::unordered_map<std::string, std::uint32_t> uses;
+  std::vector<unsigned char> records;  // 112 bytes a record
+  RecordIndex byName;                  // every record, record number = index + 1
 
-  void take(const std::vector<DatabaseRecord>& records, std::size_t count) {
-    fields.reserve(count);
-    for (const DatabaseRecord& record : records) fields.push_back(record.name);
+  char* field(std::size_t index) {
+    return reinterpret_cast<char*>(records.data() + index * kRecordSize + kSignatureSize);
+  }
+  const char* field(std::size_t index) const {
+    return reinterpret_cast<const char*>(records.data() + index * kRecordSize + kSignatureSize);
+  }
+  std::size_t hashOf(std::uint32_t n) const { return sameNameHash(field(n - 1)); }
+
+  void take(std::vector<unsigned char> bytes, std::size_t count) {
+    records = std::move(bytes);
     // Records the file no longer holds read as zero bytes.
-    fields.resize(count, NameField{});
-    uses.reserve(fields.size());
-    for (const NameField& field : fields) ++uses[sameNameKey(field)];
+    records.resize(count * kRecordSize, 0);
+    prepareIndex(byName, count);
+    auto hash = [this](std::uint32_t n) { return hashOf(n); };
+    for (std::size_t n = 1; n <= count; ++n) addRecord(byName, static_cast<std::uint32_t>(n), hash);
   }
 
   // Whether a record other than `index` already has this name.
   bool heldByAnother(const NameField& name, std::size_t index) const {
-    std::string key = sameNameKey(name);
-    auto found = uses.find(key);
-    std::uint32_t others = found == uses.end() ? 0 : found->second;
-    if (others > 0 && sameNameKey(fields[index]) == key) --others;
-    return others > 0;
+    return findRecord(byName, sameNameHash(name.data()), [&](std::uint32_t n) {
+             return n != index + 1 && sameNameFields(field(n - 1), name.data());
+           }) != 0;
   }
 
   void rename(std::size_t index, const NameField& name) {
-    auto old = uses.find(sameNameKey(fields[index]));
-    if (--old->second == 0) uses.erase(old);
-    fields[index] = name;
-    ++uses[sameNameKey(name)];
+    auto hash = [this](std::uint32_t n) { return hashOf(n); };
+    std::uint32_t n = static_cast<std::uint32_t>(index) + 1;
+    removeRecord(byName, n, hashOf(n), hash);
+    std::memcpy(field(index), name.data(), kNameSize);
+    addRecord(byName, n, hash);
   }
 };
 
@@ -79,10 +90,20 @@ bool askSearchText(const RunState& run, std::string& typed) {
   }
 }
 
-// The search text occurs in the candidate as a run of consecutive bytes; an
-// empty search text occurs in every candidate.
-bool holdsSearchText(const std::string& candidate, const std::string& search) {
-  return candidate.find(search) != std::string::npos;
+// The search text occurs in the matching form of the name field as a run of
+// consecutive bytes; an empty search text occurs in every name. The matching
+// form is made in place, no string per record.
+bool holdsSearchText(std::string_view field, const std::string& search) {
+  std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return search.empty();
+  std::size_t last = field.find_last_not_of(' ');
+  char matching[kNameSize];
+  std::size_t size = 0;
+  for (std::size_t i = first; i <= last; ++i) {
+    char c = upperCaseAscii(field[i]);
+    matching[size++] = c == ' ' || c == '~' ? '_' : c;
+  }
+  return std::string_view(matching, size).find(search) != std::string_view::npos;
 }
 
 // The rename dialogue of one record. Returns false when the user asked to
@@ -144,13 +165,14 @@ void runNameEditor(const RunState& run) {
   screen.printText(pick(run, kSearching));
   open(db, kDatabasePath, kSiteWalkOpen);
   NameBook book;
-  book.take(readAllRecords(db, kSiteWalkRead), count);
+  book.take(readAllRecordBytes(db, kSiteWalkRead), count);
   for (std::size_t index = 0; index < count; ++index) {
     screen.printText(".");
     // Records before this one may have been renamed, but never this one yet,
     // so the book holds what the file holds here.
-    std::string currentName = trimNameField(book.fields[index]);
-    if (!holdsSearchText(toMatchingForm(currentName), search)) continue;
+    std::string_view field(book.field(index), kNameSize);
+    if (!holdsSearchText(field, search)) continue;
+    std::string currentName = trimBlanks(field);
     bool goOn = renameDialogue(run, db, book, index, currentName);
     screen.printLine("");
     screen.printText(pick(run, kSearching));

@@ -1,5 +1,7 @@
 #include "name_rules.h"
 
+#include <functional>
+
 namespace kartuvo {
 
 void fillForbiddenCharacterTable(ForbiddenCharacterTable& table) {
@@ -78,6 +80,19 @@ bool sameName(const NameField& a, const NameField& b) {
 
 std::string sameNameKey(const NameField& field) {
   return upperCaseAscii(std::string_view(field.data(), field.size()));
+}
+
+bool sameNameFields(const char* a, const char* b) {
+  for (std::size_t i = 0; i < kNameSize; ++i) {
+    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::size_t sameNameHash(const char* field) {
+  char key[kNameSize];
+  for (std::size_t i = 0; i < kNameSize; ++i) key[i] = upperCaseAscii(field[i]);
+  return std::hash<std::string_view>{}(std::string_view(key, kNameSize));
 }
 
 TypedNameAnswer judgeTypedName(const ForbiddenCharacterTable& table, const std::string& typed) {

@@ -46,6 +46,10 @@ std::string toMatchingForm(std::string_view text);
 // name exactly when their keys are equal, so an index of keys answers the
 // duplicate test without comparing every record.
 std::string sameNameKey(const NameField& field);
+// The same test and a hash of the key, for 48-byte name fields in place
+// (a record's bytes), without making the key.
+bool sameNameFields(const char* a, const char* b);
+std::size_t sameNameHash(const char* field);
 
 // What a name prompt does with the text the user typed.
 enum class TypedNameVerdict {
