@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "exchange_order.h"
 #include "rom_database.h"
@@ -46,15 +47,20 @@ std::vector<unsigned char> readDatabase(const RomDatabase& db) {
   return bytes;
 }
 
-std::vector<std::string> recordKeys(const std::vector<unsigned char>& file, std::uint32_t count) {
-  std::vector<std::string> keys;
-  keys.reserve(count);
-  NameField name;
+// Where each record's key, its name without the blanks around it, lies in
+// its name field: the first byte in the low half, the length in the high
+// one. Two bytes a record instead of a copy of every name.
+std::vector<std::uint16_t> keySpans(const std::vector<unsigned char>& file, std::uint32_t count) {
+  std::vector<std::uint16_t> spans(count);
   for (std::uint32_t k = 0; k < count; ++k) {
-    std::memcpy(name.data(), file.data() + std::size_t{k} * kRecordSize + kSignatureSize, kNameSize);
-    keys.push_back(trimNameField(name));
+    std::string_view field(reinterpret_cast<const char*>(file.data()) + std::size_t{k} * kRecordSize + kSignatureSize,
+                           kNameSize);
+    std::size_t first = field.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;  // an empty key
+    std::size_t size = field.find_last_not_of(' ') - first + 1;
+    spans[k] = static_cast<std::uint16_t>(first | size << 8);
   }
-  return keys;
+  return spans;
 }
 
 void writeSortedRecords(const platform::FileHandle& copy, const std::vector<unsigned char>& file,
@@ -67,25 +73,13 @@ void writeSortedRecords(const platform::FileHandle& copy, const std::vector<unsi
     failRunErrno(error, copy.path, kSiteWriteRecords);
 }
 
-// True when `copy` is the database file with its records in `order`: every
-// record of the database used exactly once, every byte where it belongs, the
-// bytes after the last record unchanged.
-bool holdsSortedRecords(const std::vector<unsigned char>& copy, const std::vector<unsigned char>& file,
-                        const std::vector<std::uint32_t>& order) {
-  if (copy.size() != file.size()) return false;
-  std::vector<bool> used(order.size(), false);
-  for (std::size_t n = 0; n < order.size(); ++n) {
-    if (order[n] >= order.size() || used[order[n]]) return false;
-    used[order[n]] = true;
-    if (std::memcmp(copy.data() + n * kRecordSize, file.data() + std::size_t{order[n]} * kRecordSize,
-                    kRecordSize) != 0)
-      return false;
-  }
-  std::size_t tail = order.size() * kRecordSize;
-  return std::equal(copy.begin() + static_cast<std::ptrdiff_t>(tail), copy.end(),
-                    file.begin() + static_cast<std::ptrdiff_t>(tail));
-}
+// Records compared per read of the working copy.
+constexpr std::size_t kRecordsPerCheck = 8192;
 
+// True when the working copy is the database file with its records in
+// `order`: every record of the database used exactly once, every byte where
+// it belongs, the bytes after the last record unchanged. The copy is read
+// back a piece at a time, never held whole beside the database.
 void checkWorkingCopy(const platform::FileHandle& copy, const std::vector<unsigned char>& file,
                       const std::vector<std::uint32_t>& order) {
   std::uint64_t size = 0;
@@ -93,12 +87,32 @@ void checkWorkingCopy(const platform::FileHandle& copy, const std::vector<unsign
   if (size != file.size())
     failRun(ErrorNumber::DeviceIoError, kSiteCopySizeDiffers,
             fileCause(copy.path, "the sorted copy is not as long as the catalogue"));
-  std::vector<unsigned char> back(file.size());
-  std::size_t got = 0;
-  if (int error = platform::readAt(copy, 0, back.data(), back.size(), got))
-    failRunErrno(error, copy.path, kSiteReadCopy);
-  back.resize(got);
-  if (!holdsSortedRecords(back, file, order))
+  std::vector<bool> used(order.size(), false);
+  std::vector<unsigned char> back(kRecordsPerCheck * kRecordSize);
+  bool same = true;
+  for (std::size_t first = 0; same && first < file.size(); first += back.size()) {
+    std::size_t want = std::min(back.size(), file.size() - first);
+    std::size_t got = 0;
+    if (int error = platform::readAt(copy, first, back.data(), want, got))
+      failRunErrno(error, copy.path, kSiteReadCopy);
+    if (got != want) {
+      same = false;
+      break;
+    }
+    for (std::size_t at = 0; same && at < want; at += kRecordSize) {
+      std::size_t n = (first + at) / kRecordSize;
+      if (n >= order.size()) {
+        // The bytes after the last whole record.
+        same = std::memcmp(back.data() + at, file.data() + first + at, want - at) == 0;
+        break;
+      }
+      std::uint32_t from = order[n];
+      same = from < order.size() && !used[from] &&
+             std::memcmp(back.data() + at, file.data() + std::size_t{from} * kRecordSize, kRecordSize) == 0;
+      if (same) used[from] = true;
+    }
+  }
+  if (!same)
     failRun(ErrorNumber::DeviceIoError, kSiteCopyDiffers,
             fileCause(copy.path, "the sorted copy does not hold the catalogue's records"));
 }
@@ -136,7 +150,11 @@ void runDatabaseSort(const RunState& run) {
   close(db, kSiteCloseDatabase);
   const auto count = static_cast<std::uint32_t>(file.size() / kRecordSize);
 
-  const std::vector<std::uint32_t> order = exchangeSortOrder(recordKeys(file, count));
+  const std::vector<std::uint16_t> spans = keySpans(file, count);
+  const char* names = reinterpret_cast<const char*>(file.data()) + kSignatureSize;
+  const std::vector<std::uint32_t> order = exchangeSortOrder(count, [&](std::uint32_t k) {
+    return std::string_view(names + std::size_t{k} * kRecordSize + (spans[k] & 0xFF), spans[k] >> 8);
+  });
   bool moves = false;
   for (std::uint32_t n = 0; n < count && !moves; ++n) moves = order[n] != n;
 

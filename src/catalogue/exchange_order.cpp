@@ -104,33 +104,23 @@ void orderEqualKeys(std::uint32_t* members, std::uint32_t m, const CountTree& sm
 }  // namespace
 
 std::vector<std::uint32_t> exchangeSortOrder(const std::vector<std::string>& keys) {
-  const auto n = static_cast<std::uint32_t>(keys.size());
-  std::vector<std::uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  // std::string compares through char_traits<char>, which orders bytes as
-  // unsigned char; a prefix is the smaller.
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    int c = keys[a].compare(keys[b]);
-    return c < 0 || (c == 0 && a < b);
-  });
+  return exchangeSortOrder(static_cast<std::uint32_t>(keys.size()),
+                           [&](std::uint32_t k) { return std::string_view(keys[k]); });
+}
 
-  bool anyEqual = false;
-  for (std::uint32_t k = 1; k < n && !anyEqual; ++k) anyEqual = keys[order[k - 1]] == keys[order[k]];
-  // With all keys distinct every correct sort gives the same order.
-  if (!anyEqual) return order;
-
+void settleEqualKeys(std::vector<std::uint32_t>& order, const std::vector<bool>& keyStarts) {
+  const auto n = static_cast<std::uint32_t>(order.size());
   CountTree smaller(n);
   std::uint32_t smallerTotal = 0;
   for (std::uint32_t first = 0; first < n;) {
     std::uint32_t end = first + 1;
-    while (end < n && keys[order[end]] == keys[order[first]]) ++end;
+    while (end < n && !keyStarts[end]) ++end;
     std::uint32_t m = end - first;
     if (m > 1) orderEqualKeys(order.data() + first, m, smaller, smallerTotal);
     for (std::uint32_t k = first; k < end; ++k) smaller.add(order[k], true);
     smallerTotal += m;
     first = end;
   }
-  return order;
 }
 
 }  // namespace kartuvo

@@ -5,7 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <poll.h>
+
+#include <algorithm>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "support/e2e.h"
@@ -406,6 +411,65 @@ TEST(DatabaseSortAtATerminal, RowTwoEndsAsEveryLineWouldLeaveIt) {
 
     std::vector<Entry> sorted(entries.rbegin(), entries.rend());
     EXPECT_EQ(dir.read("system/msx.dat"), database(sorted));
+  }
+}
+
+// The working copy is read back and checked, a piece at a time, before it
+// replaces the database: a copy changed after it was written (here while
+// the run is held at its flush) is refused, and the database stays as it was.
+TEST(Sort, ACopyThatDoesNotHoldTheRecordsIsRefused) {
+  const struct {
+    const char* label;
+    const char* site;
+    void (*spoil)(std::string& copy);
+  } cases[] = {
+      {"two records swapped", "0203:000D",
+       [](std::string& copy) { std::swap_ranges(copy.begin(), copy.begin() + 112, copy.begin() + 112); }},
+      {"one record twice", "0203:000D",
+       [](std::string& copy) { std::copy(copy.begin(), copy.begin() + 112, copy.begin() + 224); }},
+      {"a byte of the last record", "0203:000D", [](std::string& copy) { copy[copy.size() - 8] ^= 1; }},
+      {"a byte after the last record", "0203:000D", [](std::string& copy) { copy.back() ^= 1; }},
+      {"a record short", "0203:0012", [](std::string& copy) { copy.resize(copy.size() - 112); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    dir.makeCatalogue(true);
+    // 9000 records: the check reads the copy in more than one piece.
+    std::vector<Entry> entries;
+    for (int i = 0; i < 9000; ++i) entries.push_back({i, "Game " + std::to_string(8999 - i)});
+    const std::string before = database(entries) + "tail";
+    dir.write("system/msx.dat", before);
+    std::string arrived = dir.path + ".arrived", release = dir.path + ".release";
+    ASSERT_EQ(::mkfifo(arrived.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    int arrivedEnd = ::open(arrived.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(arrivedEnd, 0);
+    RunOptions options;
+    options.faulty = true;
+    options.faults = "sync@msx.da0#1=PAUSE";
+    options.env["KARTUVO_PAUSE_FIFOS"] = arrived + ":" + release;
+    RunResult run;
+    std::thread sorter([&] { run = runKartuvo(dir, {"-SHORT"}, options); });
+    pollfd watch{arrivedEnd, POLLIN, 0};
+    bool held = ::poll(&watch, 1, 10000) == 1;
+    if (held) {
+      std::string copy = dir.read("system/msx.da0");
+      c.spoil(copy);
+      dir.write("system/msx.da0", copy);
+    }
+    int releaseEnd = ::open(release.c_str(), O_WRONLY);
+    ::write(releaseEnd, "G", 1);
+    ::close(releaseEnd);
+    sorter.join();
+    ::close(arrivedEnd);
+    ::unlink(arrived.c_str());
+    ::unlink(release.c_str());
+    ASSERT_TRUE(held) << "the run never reached its pause";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(fatalReport("Device I/O error", c.site)), std::string::npos) << lf(run.out);
+    EXPECT_EQ(dir.read("system/msx.dat"), before);
+    EXPECT_FALSE(dir.exists("system/msx.da0"));
   }
 }
 
