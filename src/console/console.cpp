@@ -37,6 +37,7 @@ Console& console() {
     setup.colours = setup.terminal && !platform::coloursDisabled();
     setup.watched = setup.terminal;
     setup.keyboard = platform::standardInputIsTerminal();
+    setup.read = platform::standardOutputIsRead();
     setup.echo = !setup.terminal && setup.keyboard;
     setup.echoUtf8 = setup.echo && platform::localeIsUtf8();
     return Console(setup);

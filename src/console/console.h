@@ -42,6 +42,7 @@ struct ConsoleSetup {
   bool colours = true;    // ANSI colours wanted (terminal only)
   bool watched = false;   // a person watches: write at each line end and every 50 ms
   bool keyboard = false;  // standard input is a terminal
+  bool read = true;       // a reader may wait for standard output (a terminal, a pipe)
   bool echo = false;      // redirected output, keyboard at a terminal
   bool echoUtf8 = false;  // that terminal speaks UTF-8
 };
@@ -85,6 +86,7 @@ class Console {
 
   bool terminal() const { return setup_.terminal; }
   bool keyboard() const { return setup_.keyboard; }
+  bool read() const { return setup_.read; }
   bool utf8() const { return setup_.utf8; }
   bool echoUtf8() const { return setup_.echoUtf8; }
   int column() const { return column_; }

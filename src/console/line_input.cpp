@@ -133,7 +133,9 @@ std::string promptLine(const std::string& prompt, bool questionMark) {
     if (screen.keyboard()) {
       line = editLineAtTerminal(screen);
     } else {
-      screen.flush();
+      // The prompt goes out before the answer is read where someone may be
+      // waiting for it; into a file it goes with the rest of the output.
+      if (screen.read()) screen.flush();
       line = readPipedLine();
       // Piped answers are shown on a terminal as if typed; a redirected
       // output gets only the prompt and the line end.

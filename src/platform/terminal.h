@@ -11,6 +11,10 @@ namespace kartuvo::platform {
 
 bool standardInputIsTerminal();
 bool standardOutputIsTerminal();
+// Standard output goes where a reader may wait for it while the program
+// runs (a terminal, a pipe, a socket), not into a file or a device such as
+// /dev/null.
+bool standardOutputIsRead();
 // True when the locale's character set is UTF-8 (decides the output coding).
 bool localeIsUtf8();
 // True when NO_COLOR is set to a non-empty value.

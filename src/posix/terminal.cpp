@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <termios.h>
 #include <time.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fcntl.h>
 
@@ -58,6 +59,11 @@ constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGABRT,   
 
 bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool standardOutputIsRead() {
+  struct stat st;
+  if (::fstat(STDOUT_FILENO, &st) != 0) return true;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(STDOUT_FILENO) == 1;
+}
 
 bool localeIsUtf8() {
   std::setlocale(LC_CTYPE, "");
