@@ -315,15 +315,34 @@ int writeScratchFile(const std::string& path, const std::string& bytes) {
   return placeNewFile(file);
 }
 
+namespace {
+
+// What the last listing of a folder saw: the attrib that follows the listing
+// in the same run (-RENAME) takes the kinds and permission bits from it, and
+// the folder is not listed and looked at once more.
+struct SeenListing {
+  std::string folder;
+  std::vector<FolderEntry> entries;
+};
+SeenListing& lastListing() {
+  static SeenListing seen;
+  return seen;
+}
+
+}  // namespace
+
 int listRomFiles(const std::string& folder, std::vector<RomFile>& files) {
   files.clear();
-  std::vector<FolderEntry> entries;
+  SeenListing& seen = lastListing();
+  seen.folder.clear();
+  std::vector<FolderEntry>& entries = seen.entries;
   if (int error = listFolder(folder, entries)) return error;
+  seen.folder = folder;
   for (FolderEntry& entry : entries) {
     if (entry.kind != PathKind::File) continue;
     if (entry.name.size() <= 4 || entry.name[0] == '.' || !endsWithRomExtension(entry.name)) continue;
     RomFile file;
-    file.name = std::move(entry.name);
+    file.name = entry.name;
     file.size = entry.size;
     file.modified = entry.modified;
     files.push_back(std::move(file));
@@ -370,9 +389,18 @@ std::string formatRomListing(const std::string& folderLabel, const std::vector<R
 }
 
 int restoreOwnerWrite(const std::string& folder) {
-  // The kinds and permission bits the listing saw: no second look per image.
-  std::vector<FolderEntry> entries;
-  if (int error = listFolder(folder, entries)) return error;
+  // The kinds and permission bits the listing of the folder saw, when it was
+  // the last one made; otherwise the folder is listed now. No second look
+  // per image either way.
+  std::vector<FolderEntry> listed;
+  SeenListing& seen = lastListing();
+  if (seen.folder != folder) {
+    if (int error = listFolder(folder, listed)) return error;
+  }
+  if (seen.folder == folder) listed.swap(seen.entries);  // taken once: a later attrib looks again
+  seen.folder.clear();
+  seen.entries.clear();
+  const std::vector<FolderEntry>& entries = listed;
   std::string realFolder = resolvePath(folder);
   int firstError = 0;
   for (const FolderEntry& entry : entries) {
