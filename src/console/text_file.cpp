@@ -204,6 +204,11 @@ void flushText(TextFile& file, Site site) {
 
 std::uint64_t appendedLength(const TextFile& file) { return file.length + file.buffer.size(); }
 
+int writeAppendedText(TextFile& file) {
+  if (file.mode != TextMode::Appending || !file.handle.isOpen()) return EBADF;
+  return flushBuffer(file);
+}
+
 int syncAppendedText(TextFile& file) {
   if (file.mode != TextMode::Appending || !file.handle.isOpen()) return EBADF;
   if (int error = flushBuffer(file)) return error;

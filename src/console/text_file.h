@@ -54,6 +54,9 @@ void writeTextLine(TextFile& file, const std::string& text, Site site);
 void flushText(TextFile& file, Site site);
 // Appending: the file's length with every line written so far.
 std::uint64_t appendedLength(const TextFile& file);
+// Appending: writes what waits in the buffer to the file now, in one write.
+// Returns the errno of a failure, for the caller to take the lines back first.
+[[nodiscard]] int writeAppendedText(TextFile& file);
 // Appending: writes what waits in the buffer and brings the file's bytes to
 // the disk, so that a crash of the machine keeps them too. Returns the errno
 // of a failure, for the caller to take the lines back first.

@@ -51,21 +51,24 @@ void writeLogHeader(TextFile& log, const platform::LocalTime& now) {
   for (int i = 0; i < 3; ++i) writeTextLine(log, " ", kSiteWriteBlankAbove);
   writeTextLine(log, "KARTUVO log file   " + logStamp(now), kSiteWriteStamp);
   writeTextLine(log, " ", kSiteWriteBlankBelow);
-  // In the file before the first move; the first name line brings it to
-  // the disk with it.
+  // In the file before the first move.
   flushText(log, kSiteFlushHeader);
 }
 
 std::uint64_t writeLogName(TextFile& log, const std::string& storedForm) {
   std::uint64_t before = appendedLength(log);
   writeTextLine(log, toDisplayForm(storedForm), kSiteWriteName);
-  // A line that does not reach the disk is taken off again: the run stops
-  // before the move, and the log names no image that was not moved.
-  if (int error = syncAppendedText(log)) {
+  // A line that cannot be written is taken off again: the run stops before
+  // the move, and the log names no image that was not moved.
+  if (int error = writeAppendedText(log)) {
     (void)cutAppendedText(log, before);
     failRunErrno(error, log.path, kSiteFlushName);
   }
   return before;
+}
+
+void syncLog(TextFile& log) {
+  if (int error = syncAppendedText(log)) failRunErrno(error, log.path, kSiteSyncLog);
 }
 
 void takeBackLogName(TextFile& log, std::uint64_t lengthBefore) {

@@ -18,12 +18,17 @@ std::string logStamp(const platform::LocalTime& now);
 // Three blank lines, "KARTUVO log file   " and the stamp, one blank line;
 // each blank line is a single blank. Written through to the file at once.
 void writeLogHeader(TextFile& log, const platform::LocalTime& now);
-// The name line of an image about to be moved, on the disk before the move
-// (written and synced), so that no image ever reaches know/ without its line:
-// a run killed or a machine stopped at any moment leaves a line for every
-// image the run moved. Returns the log's length before the line, for
-// takeBackLogName when the move then fails.
+// The name line of an image about to be moved, in the file before the move
+// (one write of its own, nothing held back for later images), so that no
+// image ever reaches know/ without its line: a run killed at any moment
+// leaves a line for every image it moved, and at most the line of the one
+// image whose move the kill cut off names an image still in inbox/. Returns
+// the log's length before the line, for takeBackLogName when the move then
+// fails.
 std::uint64_t writeLogName(TextFile& log, const std::string& storedForm);
+// Brings the log's bytes to the disk, once, when the run's moves are done,
+// so that a machine stopped after the run keeps them too.
+void syncLog(TextFile& log);
 // Takes the line of a move that did not happen off the log again.
 void takeBackLogName(TextFile& log, std::uint64_t lengthBefore);
 

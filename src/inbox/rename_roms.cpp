@@ -112,7 +112,7 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
       continue;
     }
     std::string storedForm = trimNameField(name);
-    // The line is on the disk before the move and taken off again when the
+    // The line is in the file before the move and taken off again when the
     // move fails: every image in know/ has its line, whenever a run stops.
     std::uint64_t logBefore = writeLogName(log, storedForm);
     // Each path is one literal file name, whatever the catalogue name holds;
@@ -128,6 +128,7 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
     ++counts.renamed;
     screen.printLine("");
   }
+  syncLog(log);
   closeText(log, kSiteCloseLog);
   closeText(imageList, kSiteCloseImageList);
 

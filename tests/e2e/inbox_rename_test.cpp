@@ -414,9 +414,10 @@ TEST(RenameRoms, ALogThatCannotBeOpenedStopsBeforeAnyMove) {
   EXPECT_FALSE(c.dir.exists("know/Alpha.rom"));
 }
 
-// The header reaches the file before the first move and each name line right
-// after its move, so a log that cannot be written stops the run with the log
-// holding a line for every image moved but the one in hand.
+// The header reaches the file before the first move and each name line
+// before its move, so a log that cannot be written stops the run with the log
+// holding a line for every image moved but the one in hand; the log's one
+// flush comes when every move is done.
 TEST(RenameRoms, ALogThatCannotBeWrittenIsReported) {
   const struct {
     const char* faults;
@@ -430,9 +431,8 @@ TEST(RenameRoms, ALogThatCannotBeWrittenIsReported) {
       // A name line that cannot be written stops the run before its move.
       {"write@knowroms.txt#2=ENOSPC", "0306:0006", "", true, {}, {false, false}},
       {"write@knowroms.txt#3=ENOSPC", "0306:0006", "\n", true, {"Alpha"}, {true, false}},
-      // One that does not reach the disk is taken off again.
-      {"sync@knowroms.txt#1=ENOSPC", "0306:0006", "", true, {}, {false, false}},
-      {"sync@knowroms.txt#2=ENOSPC", "0306:0006", "\n", true, {"Alpha"}, {true, false}},
+      // The log is flushed to the disk once, when every move is done.
+      {"sync@knowroms.txt#1=ENOSPC", "0306:0008", "\n\n", true, {"Alpha", "Beta"}, {true, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faults);

@@ -1,7 +1,7 @@
 // The rename log after a kill at each step of a move: every image in know/
 // has its line, whatever the moment. Only the image whose move the kill
-// stopped may have its line without being in know/ (its line reaches the
-// disk before the move starts).
+// stopped may have its line without being in know/ (its line is in the
+// file before the move starts).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,10 +39,11 @@ TEST(RenameLogKill, EveryImageInKnowHasItsLine) {
     std::vector<bool> moved;  // Alpha, Beta
   } cases[] = {
       {"write@knowroms.txt#2=KILL", {}, {false, false}},         // Alpha's line not yet written
-      {"sync@knowroms.txt#1=KILL", {"Alpha"}, {false, false}},   // written, not yet on the disk
       {"rename@know/Alpha#1=KILL", {"Alpha"}, {false, false}},   // the move about to start
       {"write@knowroms.txt#3=KILL", {"Alpha"}, {true, false}},   // Alpha moved, Beta's line next
       {"rename@know/Beta#1=KILL", {"Alpha", "Beta"}, {true, false}},
+      // The one flush of the log, once every move is done.
+      {"sync@knowroms.txt#1=KILL", {"Alpha", "Beta"}, {true, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kill);
