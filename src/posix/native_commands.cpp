@@ -317,13 +317,21 @@ int writeScratchFile(const std::string& path, const std::string& bytes) {
 
 namespace {
 
-// What the last listing of a folder saw: the attrib that follows the listing
-// in the same run (-RENAME) takes the kinds and permission bits from it, and
-// the folder is not listed and looked at once more.
+// What the last listing of a folder saw of the images that lack their
+// owner's write permission: the attrib that follows the listing in the same
+// run (-RENAME) takes them from it, and the folder is not listed and looked
+// at once more.
 struct SeenListing {
   std::string folder;
-  std::vector<FolderEntry> entries;
+  std::vector<FolderEntry> entries;  // only the images attrib would change
 };
+
+// An image whose owner may not write it, not through a link: one that
+// attrib -h -r gives its owner's write permission back.
+bool wantsOwnerWrite(const FolderEntry& entry) {
+  return entry.kind == PathKind::File && !entry.link && entry.name.size() > 4 && entry.name[0] != '.' &&
+         endsWithRomExtension(entry.name) && (entry.permissions & kOwnerWrite) == 0;
+}
 SeenListing& lastListing() {
   static SeenListing seen;
   return seen;
@@ -335,14 +343,17 @@ int listRomFiles(const std::string& folder, std::vector<RomFile>& files) {
   files.clear();
   SeenListing& seen = lastListing();
   seen.folder.clear();
-  std::vector<FolderEntry>& entries = seen.entries;
+  seen.entries.clear();
+  std::vector<FolderEntry> entries;
   if (int error = listFolder(folder, entries)) return error;
   seen.folder = folder;
+  for (const FolderEntry& entry : entries)
+    if (wantsOwnerWrite(entry)) seen.entries.push_back(entry);
   for (FolderEntry& entry : entries) {
     if (entry.kind != PathKind::File) continue;
     if (entry.name.size() <= 4 || entry.name[0] == '.' || !endsWithRomExtension(entry.name)) continue;
     RomFile file;
-    file.name = entry.name;
+    file.name = std::move(entry.name);
     file.size = entry.size;
     file.modified = entry.modified;
     files.push_back(std::move(file));
@@ -405,9 +416,7 @@ int restoreOwnerWrite(const std::string& folder) {
   int firstError = 0;
   for (const FolderEntry& entry : entries) {
     // Images only, and a link is left as it is, with the file it leads to.
-    if (entry.kind != PathKind::File || entry.link || entry.name.size() <= 4 || entry.name[0] == '.' ||
-        !endsWithRomExtension(entry.name) || (entry.permissions & kOwnerWrite) != 0)
-      continue;
+    if (!wantsOwnerWrite(entry)) continue;
     int error = setPermissionBits(realFolder + "/" + entry.name, entry.permissions | kOwnerWrite);
     if (error != 0 && firstError == 0) firstError = error;
   }
