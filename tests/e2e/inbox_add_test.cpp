@@ -241,6 +241,29 @@ TEST(AddRoms, ANameAddedInTheRunIsADuplicateLater) {
   EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(a), "Twin") + record(signatureOf(b), "Twin_2"));
 }
 
+// The same-name test compares the whole 48-byte fields: a stored field with
+// a leading blank, or filled with zero bytes in place of blanks, is not the
+// name typed without them, whatever the case; the one field that is the
+// typed name with its blank fill is refused.
+TEST(AddRoms, SameNameComparesTheWholeStoredField) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  std::string zeroFilled = std::string(64, 'z') + "Nul" + std::string(45, '\0');
+  std::string old = record(std::string(64, 'x'), " Lead") + zeroFilled + record(std::string(64, 'y'), "Tab\tx") +
+                    record(std::string(64, 'w'), "Plain");
+  dir.write("system/msx.dat", old);
+  std::string a = imageBytes(16384, 1), b = imageBytes(16384, 2), c = imageBytes(16384, 3);
+  putImage(dir, "a.rom", a);
+  putImage(dir, "b.rom", b);
+  putImage(dir, "c.rom", c);
+  RunResult run = runKartuvo(dir, {"-ADD"}, inboxOptions("lead\nNUL\nplain\nTab_x\n"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, crlf(scanScreen(true, 4, 3) + notice(true, "A") + notice(true, "B") + notice(true, "C") +
+                          duplicate(true) + notice(true, "C") + jobDone(true) + closingSummary(true, 7)));
+  EXPECT_EQ(dir.read("system/msx.dat"), old + record(signatureOf(a), "lead") + record(signatureOf(b), "NUL") +
+                                            record(signatureOf(c), "Tab_x"));
+}
+
 TEST(AddRoms, EnterEverywhereLeavesTheDatabaseAsItWas) {
   TempDir dir;
   dir.makeCatalogue(true);
