@@ -3,13 +3,17 @@
 # is missing with apt-get (as root, or through sudo).
 #   tools/prerequisites.sh           the program: a C++20 compiler, make, CMake 3.20+
 #   tools/prerequisites.sh --tests   the test suite as well: GoogleTest
+#   tools/prerequisites.sh --windows the Windows build and its tests: MinGW-w64
+#                                    (posix threads) and Wine, on x86-64 Debian
 set -euo pipefail
 
 tests=no
+windows=no
 case ${1:-} in
   --tests) tests=yes ;;
+  --windows) windows=yes ;;
   "") ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--tests | --windows]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -34,6 +38,12 @@ if [ "$tests" = yes ]; then
   [ "$gtest" = yes ] || missing+=(libgtest-dev)
 fi
 
+if [ "$windows" = yes ]; then
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
+  # Debian puts the 64-bit loader beside the libraries, not on the PATH.
+  [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null 2>&1 || missing+=(wine64)
+fi
+
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
@@ -44,9 +54,9 @@ if ! command -v apt-get >/dev/null 2>&1; then
   exit 1
 fi
 if [ "$(id -u)" -eq 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 elif command -v sudo >/dev/null 2>&1; then
-  sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "There is no sudo here and you are not root: ask the machine's administrator to run" >&2
   echo "  apt-get install ${missing[*]}" >&2

@@ -71,15 +71,13 @@ bool isKeyword(const Word& word, std::string_view keyword) {
 
 bool isPath(const Word& word) { return !word.redirection && !word.text.empty(); }
 
-// A file name of the command line as a POSIX name: the bytes a POSIX name
-// cannot hold or that would change the path (NUL, "/", control bytes) become
-// "_", and the code page 437 bytes become UTF-8.
+// A file name of the command line as a name of the system: the bytes its
+// names cannot hold or that would change the path become "_" (NUL, "/" and
+// control bytes on POSIX; on Windows also < > : " \ | ? *, and a device's
+// name is kept from opening the device), and the code page 437 bytes become
+// UTF-8.
 std::string hostFileName(std::string_view name) {
-  std::string cleaned(name);
-  for (char& ch : cleaned) {
-    if (static_cast<unsigned char>(ch) < 0x20 || ch == '/') ch = '_';
-  }
-  return cp437ToUtf8(cleaned);
+  return cp437ToUtf8(platform::holdableFileName(std::string(name)));
 }
 
 // A path of the command line, "\" between its parts, as a POSIX path. False

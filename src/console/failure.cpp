@@ -114,7 +114,9 @@ ErrorNumber errorNumberForErrno(int error, const std::string& path) {
     case EBUSY:
     case ETXTBSY: return ErrorNumber::PermissionDenied;
     case ENOSPC:
+#ifdef EDQUOT  // no disk quotas on Windows
     case EDQUOT:
+#endif
     case EFBIG: return ErrorNumber::DiskFull;
     case EMFILE:
     case ENFILE: return ErrorNumber::TooManyFiles;

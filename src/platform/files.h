@@ -181,6 +181,13 @@ void removeAbandonedCopies(const std::string& target, const std::string& suffix)
 // so that no run ever holds a lock on a file no longer under its name.
 void removeLockFile(FileHandle& lock);
 
+// One file name of a path (no folder in it), as one this system's names
+// can hold: every byte they cannot hold becomes "_" (on POSIX the control
+// bytes below 0x20 and "/"; on Windows also < > : " \ | ? and *), and on
+// Windows a device's name such as CON or COM1 gets a "_" after it, so that
+// the name never opens a device, another folder or a data stream.
+std::string holdableFileName(std::string name);
+
 // The operating system's own text for an errno; for ENXIO, which openFile
 // gives for a FIFO, device or socket, a text that says so.
 std::string errorText(int error);

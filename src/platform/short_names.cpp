@@ -45,13 +45,17 @@ std::string aliasPrefix(std::string_view baseName) {
   return prefix.empty() ? "ROM" : prefix;
 }
 
-std::vector<std::string> makeShortNames(const std::vector<std::string>& baseNames) {
+std::vector<std::string> makeShortNames(const std::vector<std::string>& baseNames,
+                                        const std::vector<std::string>& given) {
   std::vector<std::string> shortNames(baseNames.size());
   std::unordered_set<std::string> taken;
+  for (std::size_t i = 0; i < given.size() && i < baseNames.size(); ++i) {
+    if (!given[i].empty() && taken.insert(upperCaseAscii(given[i])).second) shortNames[i] = upperCaseAscii(given[i]);
+  }
   // First every base name that can keep its own name does, so that an alias
   // never takes the name of a file listed after it.
   for (std::size_t i = 0; i < baseNames.size(); ++i) {
-    if (!isOwnShortName(baseNames[i])) continue;
+    if (!shortNames[i].empty() || !isOwnShortName(baseNames[i])) continue;
     std::string own = upperCaseAscii(baseNames[i]);
     if (taken.insert(own).second) shortNames[i] = std::move(own);
   }

@@ -28,6 +28,11 @@ std::string aliasPrefix(std::string_view baseName);
 // upper-cased form; every other one gets prefix + "~" + the smallest number
 // still free, the prefix shortened so that the whole stays within 8
 // characters.
-std::vector<std::string> makeShortNames(const std::vector<std::string>& baseNames);
+//
+// `given` (empty, or one entry per base name) holds the short names that the
+// volume itself keeps for its files (Windows); a non-empty one is taken as
+// it is, before any other, and no alias ever repeats it.
+std::vector<std::string> makeShortNames(const std::vector<std::string>& baseNames,
+                                        const std::vector<std::string>& given = {});
 
 }  // namespace kartuvo::platform

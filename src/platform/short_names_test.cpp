@@ -95,6 +95,19 @@ TEST(ShortNames, ShortenedPrefixesOfOtherNamesAreAvoided) {
   EXPECT_EQ(shortNames[20], "GAMEN~12");
 }
 
+TEST(ShortNames, TheVolumesOwnShortNamesComeFirst) {
+  // The volume named the second file GAMENA~1 and the fourth GAME1 (a file
+  // renamed after its short name was made); the others get aliases and own
+  // names around them, never one of theirs.
+  std::vector<std::string> bases = {"Game Name A", "Game Name B", "Game Name C", "longer name", "game1"};
+  std::vector<std::string> given = {"", "GAMENA~1", "", "game1", ""};
+  EXPECT_EQ(makeShortNames(bases, given),
+            (std::vector<std::string>{"GAMENA~2", "GAMENA~1", "GAMENA~3", "GAME1", "GAME1~1"}));
+  // With none given, the alias rule alone.
+  EXPECT_EQ(makeShortNames({"Game Name A", "Game Name B"}, {}),
+            (std::vector<std::string>{"GAMENA~1", "GAMENA~2"}));
+}
+
 TEST(ShortNames, AlwaysUniqueAndWithinEightCharacters) {
   std::vector<std::string> bases = numbered("Game Name ", 1200);
   for (int i = 0; i < 300; ++i) bases.push_back("game" + std::to_string(i));

@@ -1,6 +1,7 @@
 #include "support/e2e.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
@@ -185,10 +186,25 @@ void applyEnvironment(const std::map<std::string, std::string>& env) {
   for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
+// The Windows build under Wine, when KARTUVO_TEST_WINE (the wine64 loader)
+// and KARTUVO_TEST_EXE (kartuvo.exe) are set: the redirected runs are then
+// runs of the .exe, and the program named to argumentVector is the loader.
+std::string wineLoader() {
+  const char* loader = std::getenv("KARTUVO_TEST_WINE");
+  const char* exe = std::getenv("KARTUVO_TEST_EXE");
+  return loader && *loader && exe && *exe ? loader : "";
+}
+
+std::string programToRun(const std::string& program) {
+  std::string loader = wineLoader();
+  return loader.empty() ? program : loader;
+}
+
 std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& args,
                                   std::vector<std::string>& storage) {
   storage.clear();
   storage.push_back(program);
+  if (!wineLoader().empty() && program == wineLoader()) storage.push_back(std::getenv("KARTUVO_TEST_EXE"));
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& arg : storage) argv.push_back(arg.data());
@@ -288,7 +304,11 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
   }
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
-  std::string program = options.faulty ? KARTUVO_FAULTY_BINARY : KARTUVO_BINARY;
+  if (!wineLoader().empty() && (options.faulty || options.asNobody || !options.closedStreams.empty() ||
+                                options.fileSizeLimit || options.memoryLimit || !options.linksAtStart.empty()))
+    ADD_FAILURE() << "the fault plan, another user, closed streams, limits and planted links do not reach "
+                     "the program under Wine: leave this case out of its cases";
+  std::string program = options.faulty ? KARTUVO_FAULTY_BINARY : programToRun(KARTUVO_BINARY);
   if (options.asNobody) program = programCopies().copyOf(program);
   std::vector<std::string> storage;
   std::vector<char*> argv = argumentVector(program, args, storage);
@@ -351,7 +371,7 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
 HeldRun::HeldRun(const TempDir& dir, const std::vector<std::string>& args) : arguments(args) {
   int inPipe[2], outPipe[2];
   if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
-  std::string program = KARTUVO_BINARY;
+  std::string program = programToRun(KARTUVO_BINARY);
   std::vector<std::string> storage;
   std::vector<char*> argv = argumentVector(program, args, storage);
   pid = ::fork();
@@ -429,6 +449,7 @@ PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args,
     : PtySession(dir, args, PtyOptions{25, 80, env, ""}) {}
 
 PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args, const PtyOptions& options) {
+  if (!wineLoader().empty()) ADD_FAILURE() << "a case at a terminal cannot run under Wine: leave it out of its cases";
   winsize size{static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
   const std::map<std::string, std::string>& env = options.env;
   std::string program = options.faulty ? KARTUVO_FAULTY_BINARY : KARTUVO_BINARY;
