@@ -13,55 +13,85 @@ if(NOT KARTUVO_WINE64 OR NOT KARTUVO_WINESERVER)
 endif()
 
 set(KARTUVO_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
+# Its own build runs beside the make of this one, which lends it no jobs.
+include(ProcessorCount)
+ProcessorCount(KARTUVO_JOBS)
+if(KARTUVO_JOBS EQUAL 0)
+  set(KARTUVO_JOBS 1)
+endif()
 set(KARTUVO_WINDOWS_EXE ${KARTUVO_WINDOWS_BUILD}/src/kartuvo.exe)
 ExternalProject_Add(kartuvo_windows
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${KARTUVO_WINDOWS_BUILD}
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target kartuvo zip
+             -DKARTUVO_WERROR=${KARTUVO_WERROR}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j${KARTUVO_JOBS} --target kartuvo zip
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${KARTUVO_WINDOWS_EXE})
 
-# One Wine prefix for the whole run, made before the first case; its server
-# is stopped after the last.
+# The cases learn the loader, the .exe and the prefix from one variable,
+# "<loader>|<exe>|<prefix>" (a test's property takes one list, so one item).
+set(KARTUVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(KARTUVO_WINE_SETUP "KARTUVO_TEST_WINE=${KARTUVO_WINE64}|${KARTUVO_WINDOWS_EXE}|${KARTUVO_WINE_PREFIX}")
+# One Wine prefix for the whole run, made before the first case, and one
+# Wine server kept running for all of them (a server started afresh for each
+# run costs seconds); it is stopped after the last case.
 set(KARTUVO_WINE_ENVIRONMENT
-  KARTUVO_TEST_WINE=${KARTUVO_WINE64}
-  KARTUVO_TEST_EXE=${KARTUVO_WINDOWS_EXE}
-  WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+  WINEPREFIX=${KARTUVO_WINE_PREFIX}
   WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml=
   DISPLAY=)
-add_test(NAME wine.prefix COMMAND ${KARTUVO_WINE64} wineboot --init)
-add_test(NAME wine.server_stop COMMAND ${KARTUVO_WINESERVER} -k)
+# The server first, so that wineboot and every case use it; neither keeps
+# the test's output open, which CTest would wait for. wineboot's
+# status tells of the 32-bit half of Wine, which is not needed: the prefix is
+# made when its Windows folder is there (the server writes the registry later).
+add_test(NAME wine.prefix
+         COMMAND sh -c "mkdir -p \"$WINEPREFIX\" && { \"$1\" -k 2>/dev/null; true; } && \"$1\" -p </dev/null >/dev/null 2>&1 && { \"$0\" wineboot --init </dev/null >/dev/null 2>&1; test -d \"$WINEPREFIX/drive_c/windows\"; }"
+                 ${KARTUVO_WINE64} ${KARTUVO_WINESERVER})
+add_test(NAME wine.server_stop COMMAND sh -c "\"$0\" -k || true" ${KARTUVO_WINESERVER})
 set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${KARTUVO_WINE_ENVIRONMENT}" LABELS wine)
 set_tests_properties(wine.server_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${KARTUVO_WINE_ENVIRONMENT}"
-                     LABELS wine WILL_FAIL OFF)
+                     LABELS wine)
 # The zip holds the .exe, the README and the licence.
 add_test(NAME wine.zip
          COMMAND ${CMAKE_COMMAND} -DZIP=${KARTUVO_WINDOWS_BUILD}/kartuvo-${PROJECT_VERSION}-windows.zip
                  -P ${CMAKE_SOURCE_DIR}/tests/windows_zip_test.cmake)
 set_tests_properties(wine.zip PROPERTIES LABELS wine)
 
-# The suites of redirected runs. Left out, with their reasons:
-#   at a terminal (PtySession): wine64 on a pseudo-terminal gives the program
-#     no console it can read keys from;
-#   as another user (asNobody, Ownership), closed standard streams, ulimit -f
-#     and -v (FileSizeLimit, OutOfMemory): set on the Linux process that runs
-#     Wine, they do not reach the Windows program as the cases expect;
-#   symbolic links (Links, LinkedFiles, planted links): Wine shows a Linux
-#     link as the file it leads to, so no Windows program can tell it is one;
-#   the fault plan and kills at chosen moments (kartuvo_faulty): built for
-#     POSIX only;
-#   names with bytes a Windows file name cannot hold (< > : " \ | ? *),
-#     which become "_" there.
+# The suites of redirected runs, and the Windows console cases. Left out,
+# with their reasons (the test helpers fail a case of the first three kinds
+# that is let in by mistake, rather than run it on the POSIX build):
 set(KARTUVO_WINE_CASES
   AddRoms.* ImageNames.* RenameRoms.* InboxFiles.* InboxScan.* LanguageRun.* HelpScreen.*
   PipedAnswersFailing.* Listing.* NameEditor.* OddFiles.* ClosingSummary.* LanguageFile.* LanguageStep.*
   Database.* ScanFiles.* ScratchFiles.* DatabaseSort.* Diagnostics.* AbandonedReplacements.*
-  CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.*)
+  CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost
+  WindowsConsole.*)
 set(KARTUVO_WINE_LEFT_OUT
-  *ForARealUser* *PlantedLink* *PlantedWorkingCopy*
+  # At a terminal of the POSIX build: the Windows build's terminal is a
+  # console that Wine draws in bytes of its own (WindowsConsole has its cases).
+  *AtATerminal* *OnATerminal* RenameRoms.ImagesMovedBeforeABreakAreLogged
+  OddFiles.ImageReplacedByAFifoDuringTheRunIsReported ImageNames.Utf8TerminalShowsTheCharacters
+  ImageNames.FitRuleCountsTheCharactersOfTheRealName ImageNames.OtherTerminalsGetCodePage437
+  AddRoms.AnImageThatWentAwayIsPassedOver
+  # The fault plan (kartuvo_faulty, built for POSIX only), runs as uid 65534,
+  # closed standard streams, ulimit -f and -v, or symbolic links planted at
+  # the start: none of them reaches a Windows program under Wine as the case
+  # means it (and Wine shows a Linux link as the file it leads to).
+  *ForARealUser* *PlantedLink* *PlantedWorkingCopy* *CannotBeWritten* *CannotBeOpened* *CannotBeRead*
+  *CannotBeRemoved* *WentAway* *FailedAppend* *FailedWrite* *FailuresLeave* *FailuresOfThe*
+  Diagnostics.EveryFailureNamesWhatFailed ImageNames.AddNamesAliasedImagesByTheirRealNames
+  ImageNames.RenameNamesAliasedImagesByTheirRealNames NameEditor.ReadOnlyDatabaseFailsAtTheFirstWrite
+  LanguageFile.OnlyTheStartOfItsFirstLineIsRead DatabaseSort.AlreadySortedDatabaseIsNotWritten
+  CatalogueLock.WithoutStandardErrorTheLineGoesNowhere ClosingSummary.LostOutputIsNoSuccess
+  Listing.ReadOnlyDatabaseIsListed LanguageStep.ReadOnlyLanguageFileCannotBeWritten
+  Database.ReadOnlyDatabaseIsStillCounted Cases/ReadOnlyMark.RootIsRefusedLikeAnyUser/*
+  # Windows has no permission bits to keep, and a Unix socket in a file's
+  # place is an error of Wine's own there.
+  DatabaseSort.ReplacedDatabaseKeepsItsPermissions Cases/OddFileInPlace.*Socket*
+  # Catalogue names with bytes a Windows file name cannot hold (< > : " \ |
+  # ? *), which become "_" there.
   RenameRoms.StoredNamesBecomeOneLiteralFileName InboxFiles.NothingElseIsCreatedOrChanged)
 list(JOIN KARTUVO_WINE_CASES ":" KARTUVO_WINE_FILTER)
 list(JOIN KARTUVO_WINE_LEFT_OUT ":" KARTUVO_WINE_EXCLUDED)
@@ -69,5 +99,5 @@ gtest_discover_tests(kartuvo_tests
   TEST_PREFIX wine.
   TEST_FILTER "${KARTUVO_WINE_FILTER}-${KARTUVO_WINE_EXCLUDED}"
   DISCOVERY_TIMEOUT 60
-  PROPERTIES LABELS wine FIXTURES_REQUIRED wine ENVIRONMENT "${KARTUVO_WINE_ENVIRONMENT}" TIMEOUT 300)
+  PROPERTIES LABELS wine FIXTURES_REQUIRED wine ENVIRONMENT "${KARTUVO_WINE_SETUP}" TIMEOUT ${KARTUVO_TEST_TIMEOUT})
 add_dependencies(kartuvo_tests kartuvo_windows)

@@ -338,6 +338,30 @@ TEST(RenameRoms, StoredNamesBecomeOneLiteralFileName) {
   EXPECT_EQ(c.dir.snapshot(), expected);
 }
 
+// On Windows "<" and ">" cannot stand in a file name either (the name rules
+// have made ":", "|", quotes and the others "_" already): they become "_",
+// and a device's name (CON, COM1) gets a "_" after it, so that the image is
+// never written to a device.
+TEST(RenameRoms, StoredNamesBecomeWindowsFileNames) {
+  if (!windowsBuildUnderWine()) GTEST_SKIP() << "the Windows build's file names, under Wine only";
+  Catalogue c;
+  std::string meta = c.add("a.rom", 16384, 1, "Fun>Run&Co<x>|\"q\":y");
+  std::string device = c.add("b.rom", 16384, 2, "con");
+  std::string numbered = c.add("c.rom", 16384, 3, "COM1");
+  std::string plain = c.add("d.rom", 16384, 4, "Console");
+  c.writeDatabase();
+  TimedRun run = renameRun(c.dir);
+  EXPECT_EQ(run.result.status, 0) << lf(run.result.out);
+  std::map<std::string, std::string> know;
+  for (const auto& [name, bytes] : c.dir.snapshot()) {
+    if (name.rfind("know/", 0) == 0 && name != "know/") know[name] = bytes;
+  }
+  EXPECT_EQ(know, (std::map<std::string, std::string>{{"know/Fun_Run&Co_x___q__y.rom", meta},
+                                                      {"know/con_.rom", device},
+                                                      {"know/COM1_.rom", numbered},
+                                                      {"know/Console.rom", plain}}));
+}
+
 // Long names and names that differ only in case have short aliases in the
 // listing; every one of them is found again through its alias and moved.
 TEST(RenameRoms, ImagesKnownByAliasesAreMoved) {

@@ -186,25 +186,51 @@ void applyEnvironment(const std::map<std::string, std::string>& env) {
   for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
-// The Windows build under Wine, when KARTUVO_TEST_WINE (the wine64 loader)
-// and KARTUVO_TEST_EXE (kartuvo.exe) are set: the redirected runs are then
-// runs of the .exe, and the program named to argumentVector is the loader.
-std::string wineLoader() {
-  const char* loader = std::getenv("KARTUVO_TEST_WINE");
-  const char* exe = std::getenv("KARTUVO_TEST_EXE");
-  return loader && *loader && exe && *exe ? loader : "";
+// The Windows build under Wine, when KARTUVO_TEST_WINE is set to
+// "<wine64 loader>|<kartuvo.exe>|<Wine prefix>" (tests/wine.cmake): the
+// redirected runs are then runs of the .exe, and the program named to
+// argumentVector is the loader.
+struct WineSetup {
+  std::string loader, exe, prefix;
+};
+
+const WineSetup& wineSetup() {
+  static const WineSetup setup = [] {
+    WineSetup parts;
+    const char* value = std::getenv("KARTUVO_TEST_WINE");
+    std::string text = value ? value : "";
+    std::size_t first = text.find('|'), second = text.find('|', first == std::string::npos ? 0 : first + 1);
+    if (first == std::string::npos || second == std::string::npos) return parts;
+    parts.loader = text.substr(0, first);
+    parts.exe = text.substr(first + 1, second - first - 1);
+    parts.prefix = text.substr(second + 1);
+    return parts;
+  }();
+  return setup;
 }
+
+std::string wineLoader() { return wineSetup().loader; }
 
 std::string programToRun(const std::string& program) {
   std::string loader = wineLoader();
   return loader.empty() ? program : loader;
 }
 
+// In the child that runs the loader: Wine quiet, in its own prefix, without
+// a display.
+void wineEnvironment(const std::string& program) {
+  if (wineLoader().empty() || program != wineLoader()) return;
+  ::setenv("WINEPREFIX", wineSetup().prefix.c_str(), 1);
+  ::setenv("WINEDEBUG", "-all", 1);
+  ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+  ::unsetenv("DISPLAY");
+}
+
 std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& args,
                                   std::vector<std::string>& storage) {
   storage.clear();
   storage.push_back(program);
-  if (!wineLoader().empty() && program == wineLoader()) storage.push_back(std::getenv("KARTUVO_TEST_EXE"));
+  if (!wineLoader().empty() && program == wineLoader()) storage.push_back(wineSetup().exe);
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& arg : storage) argv.push_back(arg.data());
@@ -269,6 +295,8 @@ bool becomeNobody() {
 }
 
 }  // namespace
+
+bool windowsBuildUnderWine() { return !wineLoader().empty(); }
 
 std::string whyNobodyCannotRun(const TempDir& dir) {
   if (::geteuid() != 0) return "needs root to run the program as uid/gid 65534";
@@ -352,6 +380,7 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     if (options.asNobody) {
       if (!becomeNobody()) ::_exit(125);
     }
+    wineEnvironment(program);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -384,6 +413,7 @@ HeldRun::HeldRun(const TempDir& dir, const std::vector<std::string>& args) : arg
     ::unsetenv("NO_COLOR");
     ::unsetenv("KARTUVO_FAULTS");
     ::setenv("LANG", "C.UTF-8", 1);
+    wineEnvironment(program);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -449,10 +479,15 @@ PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args,
     : PtySession(dir, args, PtyOptions{25, 80, env, ""}) {}
 
 PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args, const PtyOptions& options) {
-  if (!wineLoader().empty()) ADD_FAILURE() << "a case at a terminal cannot run under Wine: leave it out of its cases";
+  if (!wineLoader().empty() && !options.windowsConsole)
+    ADD_FAILURE() << "a case at a terminal of the POSIX build does not belong to the cases under Wine";
+  if (options.windowsConsole && wineLoader().empty())
+    throw std::runtime_error("a Windows console case needs KARTUVO_TEST_WINE");
   winsize size{static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
   const std::map<std::string, std::string>& env = options.env;
-  std::string program = options.faulty ? KARTUVO_FAULTY_BINARY : KARTUVO_BINARY;
+  std::string program = options.faulty           ? KARTUVO_FAULTY_BINARY
+                        : options.windowsConsole ? wineLoader()
+                                                 : KARTUVO_BINARY;
   std::vector<std::string> storage;
   std::vector<char*> argv = argumentVector(program, args, storage);
   pid = ::forkpty(&master, nullptr, nullptr, &size);
@@ -470,6 +505,7 @@ PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args,
     ::setenv("TERM", "xterm", 1);
     terminalSignalsAtTheirDefaults();
     applyEnvironment(env);
+    wineEnvironment(program);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

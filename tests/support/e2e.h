@@ -109,7 +109,13 @@ struct PtyOptions {
   std::string outputFile;  // standard output into this file; standard input, standard
                            // error and the controlling terminal stay on the terminal
   bool faulty = false;     // run the build with KARTUVO_FAULTS (set in env)
+  bool windowsConsole = false;  // the Windows build under Wine, in the console Wine
+                                // draws on the terminal (windowsBuildUnderWine() first)
 };
+
+// True when the redirected runs run the Windows build under Wine
+// (KARTUVO_TEST_WINE is set, see tests/wine.cmake).
+bool windowsBuildUnderWine();
 
 // The program on a pseudo-terminal (80 x 25 unless told), for interactive tests.
 struct PtySession {

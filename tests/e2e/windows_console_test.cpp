@@ -1,0 +1,120 @@
+// The Windows build in a Windows console: kartuvo.exe under Wine on a
+// pseudo-terminal, where Wine gives it a console and draws that console on
+// the terminal. The keys the test types reach the program as console key
+// events (Home, End, Insert, Delete, the arrows, Ctrl+C), and the console's
+// attributes come back as the terminal's colours. The screen bytes are
+// Wine's drawing, not the program's, so the cases judge what was stored and
+// what was shown. They run only among the cases under Wine (tests/wine.cmake).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/e2e.h"
+
+namespace kartuvo::testing {
+namespace {
+
+constexpr const char* kRenameHint = "or press ENTER to continue without rename ROM";
+constexpr const char* kNever = "\x01\x02 text the program never prints";
+
+// `kartuvo.exe -EDIT` over a one-record database named "Old", at its rename
+// prompt for that record.
+struct EditInAWindowsConsole {
+  TempDir dir;
+  std::string before;
+  std::unique_ptr<PtySession> session;
+
+  explicit EditInAWindowsConsole(const std::map<std::string, std::string>& env = {}) {
+    dir.makeCatalogue(true);
+    dir.write("system/msx.dat", databaseBytes({"Old"}));
+    before = dir.read("system/msx.dat");
+    PtyOptions options;
+    options.windowsConsole = true;
+    options.env = env;
+    session = std::make_unique<PtySession>(dir, std::vector<std::string>{"-EDIT"}, options);
+  }
+
+  // Wine's console drops the keys typed while the program is between two
+  // prompts, its line mode still on: keys are typed only once a prompt is
+  // drawn, and after a moment for the program to take the keyboard.
+  bool atPrompt(const std::string& text) {
+    if (!session->waitFor(text, 20000)) return false;
+    std::size_t after = session->screen.find(text);
+    for (int waits = 0; session->screen.find('>', after) == std::string::npos; ++waits) {
+      if (waits == 100) return false;
+      session->waitFor(kNever, 100);
+    }
+    session->waitFor(kNever, 1000);
+    return true;
+  }
+
+  bool atRenamePrompt() {
+    if (!atPrompt("( !q to exit )")) return false;
+    session->send("old\r");
+    return atPrompt(kRenameHint);
+  }
+
+  std::string storedName() const { return dir.read("system/msx.dat").substr(64, 48); }
+};
+
+std::string nameField(const std::string& name) {
+  std::string field = name;
+  field.resize(48, ' ');
+  return field;
+}
+
+class WindowsConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!windowsBuildUnderWine()) GTEST_SKIP() << "runs the Windows build under Wine only (tests/wine.cmake)";
+  }
+};
+
+TEST_F(WindowsConsole, EditingKeysReachTheLineEditor) {
+  EditInAWindowsConsole edit;
+  ASSERT_TRUE(edit.atRenamePrompt()) << lf(edit.session->screen);
+  // Overwriting at first: x becomes c; Home and Delete take the a away,
+  // Insert puts it back in front; End (overwriting again), then e and a
+  // word after a blank; Ctrl+Left goes back to that word's start, where X
+  // takes the f's place, and Ctrl+Right past it to the end. The blank is
+  // stored as "_", as the name rules store it.
+  edit.session->send("abxd\x1b[D\x1b[Dc\x1b[H\x1b[3~\x1b[2~a\x1b[Fe fg\x1b[1;5DX\x1b[1;5Ch\r");
+  EXPECT_EQ(edit.session->waitExit(20000), 0) << lf(edit.session->screen);
+  EXPECT_EQ(edit.storedName(), nameField("abcde_Xgh"));
+}
+
+TEST_F(WindowsConsole, CtrlCAtAPromptBreaksOffTheRun) {
+  EditInAWindowsConsole edit;
+  ASSERT_TRUE(edit.atRenamePrompt()) << lf(edit.session->screen);
+  edit.session->send("abc\x03");
+  ASSERT_TRUE(edit.session->waitFor("Hit any key to return to system", 10000)) << lf(edit.session->screen);
+  EXPECT_NE(edit.session->screen.find("*Break*"), std::string::npos) << lf(edit.session->screen);
+  // Keys typed before the report waits are dropped: a key until it ends.
+  int status = -1;
+  for (int tries = 0; tries < 100 && status == -1; ++tries) {
+    edit.session->send("x");
+    status = edit.session->waitExit(200);
+  }
+  EXPECT_EQ(status, 130);
+  EXPECT_EQ(edit.dir.read("system/msx.dat"), edit.before);
+}
+
+// The highlighted name is colour 15, which Wine draws as bright white; with
+// NO_COLOR the console's attributes are never changed.
+TEST_F(WindowsConsole, TheHighlightIsBrightWhiteUnlessColoursAreOff) {
+  for (bool coloured : {true, false}) {
+    SCOPED_TRACE(coloured ? "colours" : "NO_COLOR=1");
+    EditInAWindowsConsole edit(coloured ? std::map<std::string, std::string>{}
+                                        : std::map<std::string, std::string>{{"NO_COLOR", "1"}});
+    ASSERT_TRUE(edit.atRenamePrompt()) << lf(edit.session->screen);
+    EXPECT_EQ(edit.session->screen.find("\x1b[97mOld") != std::string::npos, coloured) << lf(edit.session->screen);
+    EXPECT_EQ(edit.session->screen.find("\x1b[97m") != std::string::npos, coloured);
+    edit.session->send("\r");
+    EXPECT_EQ(edit.session->waitExit(20000), 0);
+    EXPECT_EQ(edit.dir.read("system/msx.dat"), edit.before);
+  }
+}
+
+}  // namespace
+}  // namespace kartuvo::testing
