@@ -70,6 +70,9 @@ struct LocalTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 LocalTime localNow();
+// The local date and time of a moment in seconds since the epoch (a file's
+// modification time), with the summer time of that day; hundredths 0.
+LocalTime localTimeOf(std::int64_t seconds);
 
 // A closed pipe on standard output then fails the write instead of ending
 // the process.

@@ -252,6 +252,20 @@ LocalTime localNow() {
   return result;
 }
 
+LocalTime localTimeOf(std::int64_t seconds) {
+  time_t moment = static_cast<time_t>(seconds);
+  tm parts{};
+  LocalTime result;
+  if (!::localtime_r(&moment, &parts)) return result;
+  result.year = parts.tm_year + 1900;
+  result.month = parts.tm_mon + 1;
+  result.day = parts.tm_mday;
+  result.hour = parts.tm_hour;
+  result.minute = parts.tm_min;
+  result.second = parts.tm_sec;
+  return result;
+}
+
 void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 
 bool openMissingStandardStreams() {

@@ -400,6 +400,22 @@ LocalTime localNow() {
   return result;
 }
 
+LocalTime localTimeOf(std::int64_t seconds) {
+  std::uint64_t ticks = static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL;
+  FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME universal{}, local{};
+  LocalTime result;
+  if (!::FileTimeToSystemTime(&utc, &universal) || !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+    return result;
+  result.year = local.wYear;
+  result.month = local.wMonth;
+  result.day = local.wDay;
+  result.hour = local.wHour;
+  result.minute = local.wMinute;
+  result.second = local.wSecond;
+  return result;
+}
+
 // A pipe whose reader went away fails the write (ERROR_NO_DATA) already.
 void ignoreBrokenPipe() {}
 
