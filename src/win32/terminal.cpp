@@ -364,17 +364,6 @@ KeyWait waitForKeyByte(unsigned char& byte, int timeoutMs) {
   }
 }
 
-int readKeyByte(unsigned char& byte, int timeoutMs) {
-  for (;;) {
-    switch (waitForKeyByte(byte, timeoutMs)) {
-      case KeyWait::Byte: return 1;
-      case KeyWait::Timeout: return 0;
-      case KeyWait::Resized: continue;
-      case KeyWait::Ended: return -1;
-    }
-  }
-}
-
 void discardTypeAhead() {
   HANDLE in = standardHandle(STD_INPUT_HANDLE);
   if (isConsole(in)) ::FlushConsoleInputBuffer(in);
