@@ -65,6 +65,8 @@ void discardTypeAhead();
 void sleepMilliseconds(int ms);
 // A monotonic clock in milliseconds, for throttling screen updates.
 std::int64_t monotonicMilliseconds();
+// This process's number, which the names of its scratch files carry.
+long processId();
 
 struct LocalTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, hundredths = 0;

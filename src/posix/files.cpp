@@ -1,5 +1,6 @@
 #include "files.h"
 #include "fault_plan.h"
+#include "scratch_names.h"
 #include "ascii.h"
 
 #include <dirent.h>
@@ -483,19 +484,6 @@ std::string followLinks(const std::string& path) {
   return result;
 }
 
-int openReplacement(const std::string& target, FileHandle& out) {
-  static unsigned counter = 0;
-  OpenRequest request;
-  request.access = Access::WriteOnly;
-  request.create = true;
-  request.exclusive = true;
-  const std::string stem = target + "." + std::to_string(::getpid()) + ".";
-  int error = EEXIST;
-  for (int tries = 0; tries < 100 && error == EEXIST; ++tries)
-    error = openFile(stem + std::to_string(++counter) + ".kartuvo-new", request, out);
-  return error;
-}
-
 int placeReplacement(FileHandle& file, const std::string& target) {
   // Before the permission bits: a change of owner may clear set-id bits.
   giveOwner(file, ownerOf(target));
@@ -508,10 +496,6 @@ int placeReplacement(FileHandle& file, const std::string& target) {
   return error;
 }
 
-std::string copyNameOfThisRun(const std::string& target, const std::string& suffix) {
-  return target + "." + std::to_string(::getpid()) + suffix;
-}
-
 void removeAbandonedCopies(const std::string& target, const std::string& suffix) {
   std::string folder = folderOf(target);
   std::size_t slash = target.rfind('/');
@@ -520,46 +504,11 @@ void removeAbandonedCopies(const std::string& target, const std::string& suffix)
   if (listFolder(folder, entries) != 0) return;
   for (const FolderEntry& entry : entries) {
     const std::string& name = entry.name;
-    if (entry.kind != PathKind::File || name.size() <= stem.size() + suffix.size() ||
-        name.compare(0, stem.size(), stem) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    std::string digits = name.substr(stem.size(), name.size() - stem.size() - suffix.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (!leftByEndedProcess(std::strtol(digits.c_str(), nullptr, 10))) continue;
+    if (entry.kind != PathKind::File || !leftByEndedProcess(copyOwner(name, stem, suffix))) continue;
     struct stat st;
     if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)removeFile(folder + "/" + name);
   }
 }
-
-void discardReplacement(FileHandle& file) {
-  (void)closeFile(file);
-  if (!file.path.empty()) (void)removeFile(file.path);
-  file.path.clear();
-}
-
-namespace {
-
-// The process id in a replacement's name "<target>.<pid>.<n>.kartuvo-new",
-// or 0 when the name is not one.
-long replacementOwner(const std::string& name) {
-  static const std::string kEnding = ".kartuvo-new";
-  if (name.size() <= kEnding.size() || name.compare(name.size() - kEnding.size(), kEnding.size(), kEnding) != 0)
-    return 0;
-  std::string rest = name.substr(0, name.size() - kEnding.size());
-  auto digitsBefore = [&rest](std::string& digits) {
-    std::size_t dot = rest.rfind('.');
-    if (dot == std::string::npos || dot + 1 == rest.size()) return false;
-    digits = rest.substr(dot + 1);
-    rest.erase(dot);
-    return digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string::npos;
-  };
-  std::string counter, pid;
-  if (!digitsBefore(counter) || !digitsBefore(pid) || rest.empty()) return 0;
-  return std::atol(pid.c_str());
-}
-
-}  // namespace
 
 unsigned removeAbandonedReplacements(const std::string& folder) {
   std::string real = resolvePath(folder);

@@ -218,6 +218,8 @@ void sleepMilliseconds(int ms) {
   }
 }
 
+long processId() { return static_cast<long>(::getpid()); }
+
 std::int64_t monotonicMilliseconds() {
   timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);

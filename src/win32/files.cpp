@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "ascii.h"
 #include "fault_plan.h"
+#include "scratch_names.h"
 #include "win32_text.h"
 
 namespace kartuvo::platform {
@@ -573,19 +575,6 @@ std::string followLinks(const std::string& path) {
   return result;
 }
 
-int openReplacement(const std::string& target, FileHandle& out) {
-  static unsigned counter = 0;
-  OpenRequest request;
-  request.access = Access::WriteOnly;
-  request.create = true;
-  request.exclusive = true;
-  const std::string stem = target + "." + std::to_string(::GetCurrentProcessId()) + ".";
-  int error = EEXIST;
-  for (int tries = 0; tries < 100 && error == EEXIST; ++tries)
-    error = openFile(stem + std::to_string(++counter) + ".kartuvo-new", request, out);
-  return error;
-}
-
 int placeReplacement(FileHandle& file, const std::string& target) {
   unsigned mode = 0;
   if (permissionBits(target, mode) == 0 && (mode & 0222) == 0) (void)setPermissionBits(file, mode);
@@ -596,21 +585,12 @@ int placeReplacement(FileHandle& file, const std::string& target) {
   return error;
 }
 
-void discardReplacement(FileHandle& file) {
-  (void)closeFile(file);
-  if (!file.path.empty()) (void)removeFile(file.path);
-  file.path.clear();
-}
-
-std::string copyNameOfThisRun(const std::string& target, const std::string& suffix) {
-  return target + "." + std::to_string(::GetCurrentProcessId()) + suffix;
-}
-
 namespace {
 
 // The regular files of `folder` (links left alone) whose name `ownerOf`
 // gives the number of a process that has ended.
-std::vector<std::string> leftByEndedRuns(const std::string& folder, long (*ownerOf)(const std::string&)) {
+std::vector<std::string> leftByEndedRuns(const std::string& folder,
+                                         const std::function<long(const std::string&)>& ownerOf) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found;
   std::wstring pattern = widePath(folder) + L"\\*";
@@ -625,46 +605,15 @@ std::vector<std::string> leftByEndedRuns(const std::string& folder, long (*owner
   return names;
 }
 
-// The process id in a replacement's name "<target>.<pid>.<n>.kartuvo-new",
-// or 0 when the name is not one.
-long replacementOwner(const std::string& name) {
-  static const std::string kEnding = ".kartuvo-new";
-  if (name.size() <= kEnding.size() || name.compare(name.size() - kEnding.size(), kEnding.size(), kEnding) != 0)
-    return 0;
-  std::string rest = name.substr(0, name.size() - kEnding.size());
-  auto digitsBefore = [&rest](std::string& digits) {
-    std::size_t dot = rest.rfind('.');
-    if (dot == std::string::npos || dot + 1 == rest.size()) return false;
-    digits = rest.substr(dot + 1);
-    rest.erase(dot);
-    return digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string::npos;
-  };
-  std::string counter, pid;
-  if (!digitsBefore(counter) || !digitsBefore(pid) || rest.empty()) return 0;
-  return std::atol(pid.c_str());
-}
-
-std::string copyStem, copySuffix;  // of the sweep below, for copyOwner
-
-// The process id in "<stem><pid><suffix>", or 0.
-long copyOwner(const std::string& name) {
-  if (name.size() <= copyStem.size() + copySuffix.size() || name.compare(0, copyStem.size(), copyStem) != 0 ||
-      name.compare(name.size() - copySuffix.size(), copySuffix.size(), copySuffix) != 0)
-    return 0;
-  std::string digits = name.substr(copyStem.size(), name.size() - copyStem.size() - copySuffix.size());
-  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::strtol(digits.c_str(), nullptr, 10);
-}
-
 }  // namespace
 
 void removeAbandonedCopies(const std::string& target, const std::string& suffix) {
   std::string folder = folderOf(target);
   std::size_t slash = target.find_last_of("/\\");
-  copyStem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
-  copySuffix = suffix;
+  const std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
   if (injectedFault(FileOp::List, folder) != 0) return;
-  for (const std::string& name : leftByEndedRuns(folder, copyOwner)) (void)removeFile(folder + "/" + name);
+  auto owner = [&stem, &suffix](const std::string& name) { return copyOwner(name, stem, suffix); };
+  for (const std::string& name : leftByEndedRuns(folder, owner)) (void)removeFile(folder + "/" + name);
 }
 
 unsigned removeAbandonedReplacements(const std::string& folder) {

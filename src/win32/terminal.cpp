@@ -373,6 +373,8 @@ void discardTypeAhead() {
 
 void sleepMilliseconds(int ms) { ::Sleep(static_cast<DWORD>(ms < 0 ? 0 : ms)); }
 
+long processId() { return static_cast<long>(::GetCurrentProcessId()); }
+
 std::int64_t monotonicMilliseconds() { return static_cast<std::int64_t>(::GetTickCount64()); }
 
 LocalTime localNow() {
