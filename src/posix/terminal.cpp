@@ -226,23 +226,6 @@ std::int64_t monotonicMilliseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-LocalTime localNow() {
-  timeval now;
-  ::gettimeofday(&now, nullptr);
-  time_t seconds = now.tv_sec;
-  tm parts;
-  ::localtime_r(&seconds, &parts);
-  LocalTime result;
-  result.year = parts.tm_year + 1900;
-  result.month = parts.tm_mon + 1;
-  result.day = parts.tm_mday;
-  result.hour = parts.tm_hour;
-  result.minute = parts.tm_min;
-  result.second = parts.tm_sec;
-  result.hundredths = static_cast<int>(now.tv_usec / 10000);
-  return result;
-}
-
 LocalTime localTimeOf(std::int64_t seconds) {
   time_t moment = static_cast<time_t>(seconds);
   tm parts{};
@@ -254,6 +237,14 @@ LocalTime localTimeOf(std::int64_t seconds) {
   result.hour = parts.tm_hour;
   result.minute = parts.tm_min;
   result.second = parts.tm_sec;
+  return result;
+}
+
+LocalTime localNow() {
+  timeval now;
+  ::gettimeofday(&now, nullptr);
+  LocalTime result = localTimeOf(static_cast<std::int64_t>(now.tv_sec));
+  result.hundredths = static_cast<int>(now.tv_usec / 10000);
   return result;
 }
 

@@ -17,11 +17,6 @@ namespace kartuvo::platform {
 
 namespace {
 
-std::string folderPart(const std::string& path) {
-  std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 // `target` exists already. Only a regular file of exactly the same bytes lets
 // the move go on: it stays as it is and `from` goes, which ends the same as
 // replacing it, without ever writing over a file in the target's folder.
@@ -39,8 +34,8 @@ int settleExistingTarget(const std::string& from, const std::string& target) {
     // source name leaves the file where it should be. In one folder they are
     // one entry spelt in two letter cases, which must not be removed.
     std::uint64_t fromFolder = 0, toFolder = 0, volume = 0;
-    if (fileIdentity(folderPart(from), volume, fromFolder) == 0 &&
-        fileIdentity(folderPart(target), volume, toFolder) == 0 && fromFolder == toFolder)
+    if (fileIdentity(folderOf(from), volume, fromFolder) == 0 &&
+        fileIdentity(folderOf(target), volume, toFolder) == 0 && fromFolder == toFolder)
       return 0;
     return removeFile(from);
   }

@@ -377,34 +377,35 @@ long processId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 std::int64_t monotonicMilliseconds() { return static_cast<std::int64_t>(::GetTickCount64()); }
 
+namespace {
+
+LocalTime localTimeFrom(const SYSTEMTIME& time) {
+  LocalTime result;
+  result.year = time.wYear;
+  result.month = time.wMonth;
+  result.day = time.wDay;
+  result.hour = time.wHour;
+  result.minute = time.wMinute;
+  result.second = time.wSecond;
+  result.hundredths = time.wMilliseconds / 10;
+  return result;
+}
+
+}  // namespace
+
 LocalTime localNow() {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  LocalTime result;
-  result.year = now.wYear;
-  result.month = now.wMonth;
-  result.day = now.wDay;
-  result.hour = now.wHour;
-  result.minute = now.wMinute;
-  result.second = now.wSecond;
-  result.hundredths = now.wMilliseconds / 10;
-  return result;
+  return localTimeFrom(now);
 }
 
 LocalTime localTimeOf(std::int64_t seconds) {
   std::uint64_t ticks = static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL;
   FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   SYSTEMTIME universal{}, local{};
-  LocalTime result;
   if (!::FileTimeToSystemTime(&utc, &universal) || !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
-    return result;
-  result.year = local.wYear;
-  result.month = local.wMonth;
-  result.day = local.wDay;
-  result.hour = local.wHour;
-  result.minute = local.wMinute;
-  result.second = local.wSecond;
-  return result;
+    return LocalTime{};
+  return localTimeFrom(local);
 }
 
 // A pipe whose reader went away fails the write (ERROR_NO_DATA) already.
