@@ -484,19 +484,6 @@ TEST(RenameRoms, ALogThatCannotBeWrittenIsReported) {
   }
 }
 
-// The names of the entries of a folder.
-std::set<std::string> entriesOf(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(dir);
-  }
-  return names;
-}
-
 // Ctrl+C in the middle of a long run: every image already in know/ has its
 // line in the log, and no line names an image that was not moved. Only the
 // move under way when the key came may still lack its line.

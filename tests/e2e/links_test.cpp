@@ -28,18 +28,6 @@ std::string readPath(const std::string& path) {
   return all.str();
 }
 
-std::set<std::string> entriesOf(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(dir);
-  }
-  return names;
-}
-
 std::string linkText(const std::string& path) {
   char text[PATH_MAX];
   ssize_t n = ::readlink(path.c_str(), text, sizeof text);

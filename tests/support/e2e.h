@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ struct TempDir {
 // The replacement files (names ending in ".kartuvo-new") left anywhere below
 // the folder; a run that ended, however it ended, leaves none.
 std::vector<std::string> scratchFiles(const TempDir& dir);
+
+// The names of the entries of a folder (any path), "." and ".." aside; none
+// when it cannot be read.
+std::set<std::string> entriesOf(const std::string& folder);
 
 // For unit tests that work on relative names: a fresh TempDir that is the
 // current folder while the object lives.
