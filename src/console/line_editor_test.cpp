@@ -194,6 +194,21 @@ TEST(LineEditing, WordsAreLettersAndDigits) {
   EXPECT_EQ(f.state.cursor, 2u);
 }
 
+// Each character at the edges of the ranges A-Z, a-z and 0-9, between two
+// letters: Ctrl+Left from the end crosses it when it belongs to the word.
+TEST(LineEditing, TheEdgesOfTheWordCharacters) {
+  for (char inside : std::string("AZaz09")) {
+    Editor e;
+    e.type(std::string("x") + inside + "y").press(EditKey::WordLeft);
+    EXPECT_EQ(e.state.cursor, 0u) << inside;
+  }
+  for (char outside : std::string("@[`{/:")) {
+    Editor e;
+    e.type(std::string("x") + outside + "y").press(EditKey::WordLeft);
+    EXPECT_EQ(e.state.cursor, 2u) << outside;
+  }
+}
+
 TEST(LineEditing, EraseToEndAndEraseLine) {
   Editor e;
   e.type("abcdef").press(EditKey::Left, 2).press(EditKey::EraseToEnd);

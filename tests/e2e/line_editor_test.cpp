@@ -207,6 +207,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"one  two" + kHome + "\x1b[1;5C", "one  two", 5}, {"\x1b[1;5C", "one  two", 8}},
                  0,
                  "one__two"},
+        // Digits belong to words: the whole of "ab9cd" is one word, in each
+        // form of Ctrl+Left and Ctrl+Right.
+        EditCase{"Ctrl+Left ESC[1;5D over a word with a 9", {{"ab9cd\x1b[1;5DX", "Xb9cd", 1}}, 0, "Xb9cd"},
+        EditCase{"Ctrl+Left ESC[5D over a word with a 9", {{"ab9cd\x1b[5DX", "Xb9cd", 1}}, 0, "Xb9cd"},
+        EditCase{"Ctrl+Left ESC Od over a word with a 9", {{"ab9cd\x1bOdX", "Xb9cd", 1}}, 0, "Xb9cd"},
+        EditCase{"Ctrl+Right ESC[1;5C over a word with a 9",
+                 {{"ab9cd" + kHome + "\x1b[1;5CX", "ab9cdX", 6}},
+                 0,
+                 "ab9cdX"},
+        EditCase{"Ctrl+Right ESC[5C over a word with a 9", {{"ab9cd" + kHome + "\x1b[5CX", "ab9cdX", 6}}, 0, "ab9cdX"},
+        EditCase{"Ctrl+Right ESC Oc over a word with a 9", {{"ab9cd" + kHome + "\x1bOcX", "ab9cdX", 6}}, 0, "ab9cdX"},
         EditCase{"Home in its four forms",
                  {{"abc" + kHome + "1", "1bc", 1},
                   {kEnd + "\x1bOH" + "2", "2bc", 1},
