@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "files.h"
 #include "support/e2e.h"
@@ -61,6 +62,43 @@ TEST(AbandonedReplacements, TheNextRunRemovesThem) {
   run = runKartuvo(dir, {"-LIST"});
   EXPECT_EQ(run.status, 0) << lf(run.out);
   EXPECT_TRUE(dir.exists("know/Game.rom." + dead + ".8.kartuvo-new"));
+}
+
+// Which names in system/ the next run that takes the lock removes: only
+// "<target>.<pid>.<counter>.kartuvo-new" with a target before the numbers
+// and the pid of a process that has ended. A name that starts with the
+// numbers is no replacement of this program's, whatever process it names.
+TEST(AbandonedReplacements, TheNextRunRemovesOnlyNamesOfReplacementsOfEndedRuns) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  const std::string dead = std::to_string(endedProcess());
+  const std::string alive = std::to_string(::getpid());
+  struct Planted {
+    std::string name;
+    bool removed;
+  };
+  std::vector<Planted> planted = {
+      {"msx.dat." + dead + ".1.kartuvo-new", true},
+      {"msx.dat.999999999.1.kartuvo-new", true},  // past any process id: ended
+      {"." + dead + ".1.kartuvo-new", false},
+      {".999999999.1.kartuvo-new", false},
+      {dead + ".1.kartuvo-new", false},
+      {"msx.dat.abc.1.kartuvo-new", false},
+      {"msx.dat." + dead + "x.1.kartuvo-new", false},
+      {"msx.dat." + dead + ".kartuvo-new", false},
+      {"msx.dat." + dead + ".1.kartuvo-old", false},
+  };
+  // A process of this system is none of the Windows build's under Wine.
+  if (!windowsBuildUnderWine()) planted.push_back({"msx.dat." + alive + ".1.kartuvo-new", false});
+  for (const Planted& p : planted) dir.write("system/" + p.name, "someone's " + p.name);
+  RunResult run = runKartuvo(dir, {"-LIST"});
+  EXPECT_EQ(run.status, 0) << lf(run.out);
+  for (const Planted& p : planted) {
+    EXPECT_EQ(dir.exists("system/" + p.name), !p.removed) << p.name;
+    if (!p.removed) {
+      EXPECT_EQ(dir.read("system/" + p.name), "someone's " + p.name);
+    }
+  }
 }
 
 }  // namespace
