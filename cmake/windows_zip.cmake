@@ -1,8 +1,17 @@
-# cmake -DEXE=... -DSOURCE_DIR=... -DSTAGE=... -DOUTPUT=... -P windows_zip.cmake
-# Packs kartuvo.exe, README.txt and LICENSE.txt (CR LF line ends) into a zip.
+# cmake -DEXE=... -DSTRIP=... -DSOURCE_DIR=... -DSTAGE=... -DOUTPUT=... -P windows_zip.cmake
+# Packs kartuvo.exe without its symbols, README.txt and LICENSE.txt (CR LF
+# line ends) into a zip. The .exe of the build folder keeps them.
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/kartuvo)
 file(COPY ${EXE} DESTINATION ${STAGE}/kartuvo)
+if(NOT STRIP)
+  message(FATAL_ERROR "no strip program (CMAKE_STRIP) to take the symbols out of ${EXE}")
+endif()
+get_filename_component(exe_name ${EXE} NAME)
+execute_process(COMMAND ${STRIP} --strip-all ${STAGE}/kartuvo/${exe_name} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "could not strip ${STAGE}/kartuvo/${exe_name}")
+endif()
 foreach(pair "README.md;README.txt" "LICENSE;LICENSE.txt")
   list(GET pair 0 from)
   list(GET pair 1 to)

@@ -2,12 +2,13 @@
 # Makes the Debian package of a build with cpack, checks its metadata and
 # its files, unpacks it into a scratch folder and runs the packaged program
 # there in a fresh catalogue folder. Skipped (exit status 77) without dpkg-deb.
-#   tests/debian_package_test.sh <cpack> <build folder> <source folder> <version>
+#   tests/debian_package_test.sh <cpack> <build folder> <source folder> <version> <maintainer>
 set -eu
 cpack=$1
 build=$2
 source=$3
 version=$4
+maintainer=$5
 
 if ! command -v dpkg-deb >/dev/null 2>&1; then
   echo "skipped: dpkg-deb is not installed" >&2
@@ -55,10 +56,9 @@ if [ -n "$architecture" ]; then
 fi
 expect_equal Section utils "$(field Section)"
 expect_equal Priority optional "$(field Priority)"
-case $(field Maintainer) in
-  ?*' <'?*@?*'>') ;;
-  *) fail "Maintainer is not 'Name <address>': '$(field Maintainer)'" ;;
-esac
+# The name the build was given: the project's name alone, no made-up
+# address, unless -DKARTUVO_MAINTAINER names someone.
+expect_equal Maintainer "$maintainer" "$(field Maintainer)"
 description=$(field Description)
 expect_equal "Description, short text" "catalogue keeper for MSX cartridge ROM images" \
   "$(printf '%s\n' "$description" | sed -n 1p)"
@@ -91,9 +91,12 @@ if ! cmp -s "$scratch/files.expected" "$scratch/files"; then
   diff "$scratch/files.expected" "$scratch/files" >&2 || true
 fi
 
-# Their contents.
+# Their contents; the program without its symbols.
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
+if command -v readelf >/dev/null 2>&1 && readelf -S "$root/usr/bin/kartuvo" | grep -qE '\.symtab|\.debug'; then
+  fail "usr/bin/kartuvo is not stripped"
+fi
 cmp -s "$source/README.md" "$root/usr/share/doc/kartuvo/README.md" || fail "README.md differs"
 cmp -s "$source/LICENSE" "$root/usr/share/doc/kartuvo/copyright" || fail "copyright is not LICENSE"
 if ! gzip -dc "$root/usr/share/man/man1/kartuvo.1.gz" | cmp -s "$source/doc/kartuvo.1" -; then

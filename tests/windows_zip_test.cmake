@@ -1,5 +1,6 @@
-# cmake -DZIP=... -P windows_zip_test.cmake: the Windows zip holds the
-# program, the README and the licence, and nothing else.
+# cmake -DZIP=... [-DOBJDUMP=...] -P windows_zip_test.cmake: the Windows zip
+# holds the program, the README and the licence, and nothing else.
+get_filename_component(ZIP ${ZIP} ABSOLUTE)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ZIP} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot read ${ZIP}")
@@ -11,4 +12,25 @@ list(SORT names)
 set(expected kartuvo/LICENSE.txt kartuvo/README.txt kartuvo/kartuvo.exe)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "${ZIP} holds ${names}, not ${expected}")
+endif()
+
+# The .exe in it is stripped: no debug sections, no symbol table (OBJDUMP,
+# one that reads Windows programs, is given by tests/wine.cmake).
+if(OBJDUMP)
+  set(unpacked ${ZIP}.unpacked)
+  file(REMOVE_RECURSE ${unpacked})
+  file(MAKE_DIRECTORY ${unpacked})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY ${unpacked} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot unpack ${ZIP}")
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -h -t ${unpacked}/kartuvo/kartuvo.exe OUTPUT_VARIABLE headers
+                  RESULT_VARIABLE failed)
+  file(REMOVE_RECURSE ${unpacked})
+  if(failed)
+    message(FATAL_ERROR "${OBJDUMP} cannot read kartuvo.exe of ${ZIP}")
+  endif()
+  if(headers MATCHES "\\.debug" OR NOT headers MATCHES "no symbols")
+    message(FATAL_ERROR "kartuvo.exe of ${ZIP} is not stripped:\n${headers}")
+  endif()
 endif()

@@ -53,10 +53,11 @@ add_test(NAME wine.server_stop COMMAND sh -c "\"$0\" -k || true" ${KARTUVO_WINES
 set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${KARTUVO_WINE_ENVIRONMENT}" LABELS wine)
 set_tests_properties(wine.server_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${KARTUVO_WINE_ENVIRONMENT}"
                      LABELS wine)
-# The zip holds the .exe, the README and the licence.
+# The zip holds the .exe, stripped, the README and the licence.
+find_program(KARTUVO_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
 add_test(NAME wine.zip
          COMMAND ${CMAKE_COMMAND} -DZIP=${KARTUVO_WINDOWS_BUILD}/kartuvo-${PROJECT_VERSION}-windows.zip
-                 -P ${CMAKE_SOURCE_DIR}/tests/windows_zip_test.cmake)
+                 -DOBJDUMP=${KARTUVO_MINGW_OBJDUMP} -P ${CMAKE_SOURCE_DIR}/tests/windows_zip_test.cmake)
 set_tests_properties(wine.zip PROPERTIES LABELS wine)
 
 # The suites of redirected runs, and the Windows console cases. Left out,

@@ -21,8 +21,9 @@ if ! "$compiler" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$pro
   sed 's/^/  /' "$probe/log" | head -5
   exit 0
 fi
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DKARTUVO_TESTS=OFF -DKARTUVO_FUZZ=ON \
-  -DKARTUVO_FUZZ_SECONDS="$seconds" "$@" >/dev/null
+# With debug information, so that a sanitizer's report names the lines.
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARTUVO_TESTS=OFF \
+  -DKARTUVO_FUZZ=ON -DKARTUVO_FUZZ_SECONDS="$seconds" "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # -V keeps each target's final figures (stat::number_of_executed_units).
 status=0
