@@ -7,7 +7,15 @@
 namespace kartuvo {
 
 void tellWhy(const std::string& reason) {
-  console().flush();
+  Console& screen = console();
+  screen.flush();
+  // Output redirected, keyboard at a terminal: the terminal shows the lines
+  // printed since the prompt only before the next one. The reason follows
+  // them, so they are shown now.
+  if (screen.echo()) {
+    for (const std::string& line : screen.shownLines()) screen.writeControl(line + "\r\n");
+    screen.forgetShownLines();
+  }
   std::string line = "kartuvo: " + reason + "\n";
   (void)platform::writeStandardError(line.data(), line.size());
 }

@@ -196,14 +196,14 @@ unsigned runNameEditor(const RunState& run) {
   RomDatabase db;
   open(db, kDatabasePath, kSiteCountOpen);
   std::uint64_t count = recordCount(db, kSiteCount);
-  // A database that cannot take a new name says so before anything is
-  // asked, with the report its first write would give. Without a record
-  // there is nothing to rename, so nothing to refuse.
-  if (count > 0 && db.access == platform::Access::ReadOnly) failRunRefused(db, kSiteWriteName);
   close(db, kSiteCountClose);
   screen.printText(pick(run, kCountLabel));
   screen.printNumber(count);
   screen.endLine();
+  // A database that cannot take a new name says so before anything is
+  // asked, with the report its first write would give. Without a record
+  // there is nothing to rename, so nothing to refuse.
+  if (count > 0 && db.access == platform::Access::ReadOnly) failRunRefused(db, kSiteWriteName);
 
   unsigned filesNotRenamed = 0;
   std::string typed;

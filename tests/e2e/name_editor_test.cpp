@@ -325,37 +325,45 @@ TEST(NameEditor, InputEndingMidWalkKeepsEarlierRenames) {
   EXPECT_EQ(result.database, recordBytes(1, "First") + recordBytes(2, "Game_2"));
 }
 
-// A database that can only be read: searching, keeping and refusing work,
-// and the first write ends the run with the report; nothing changes.
-TEST(NameEditor, ReadOnlyDatabaseFailsAtTheFirstWrite) {
-  std::string db = databaseBytes({"Alpha", "Beta"});
+// A database that can only be read stops the run before the search prompt,
+// with the report and the line its first write would give, and changes
+// nothing. Without a record there is nothing to rename and nothing fails.
+TEST(NameEditor, ReadOnlyDatabaseFailsBeforeTheFirstPrompt) {
   const struct {
-    std::string answers;
-    std::string dialogue;
-    int status;
+    std::vector<std::string> names;
+    const char* faults;
+    const char* report;  // "": the run goes on
+    const char* reason;
   } cases[] = {
-      {"\r\n", request("Alpha") + kAfterDialogue, 0},
-      {"Alpha\r\n",  // the record's own name again is still a write
-       request("Alpha"), 1},
-      {"Beta\r\nNew\r\n", request("Alpha") + kDuplicate + request("Alpha"), 1},
+      {{"Alpha", "Beta"}, "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", "Path/File access error",
+       "Permission denied"},
+      {{"Alpha", "Beta"}, "open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", "Permission denied",
+       "Read-only file system"},
+      {{}, "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", "", ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.faults) + " with " + std::to_string(c.names.size()) + " records");
     TempDir dir;
     dir.makeCatalogue(true);
+    std::string db = databaseBytes(c.names);
     dir.write("system/msx.dat", db);
     RunOptions options;
-    options.input = "alpha\r\n" + c.answers;
+    options.input = "alpha\r\nGamma\r\n";
     options.faulty = true;
-    options.faults = "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES";
+    options.faults = c.faults;
     RunResult run = runKartuvo(dir, {"-EDIT"}, options);
-    EXPECT_EQ(run.status, c.status) << c.answers;
-    std::string head = crlf(countLine(2) + kSearchPrompt + "\nSearching ." + c.dialogue);
-    if (c.status == 0) {
-      EXPECT_EQ(run.out, head + crlf("." + kEnd) + closingSummary("ROMS on database: 2 "));
+    int count = static_cast<int>(c.names.size());
+    if (*c.report != '\0') {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, crlf(countLine(count)) + fatalReport(c.report, "0402:0006"));
+      EXPECT_EQ(run.err, diagnosticLine("system/msx.dat", c.reason));
     } else {
-      EXPECT_EQ(run.out, head + fatalReport("Path/File access error", "0402:0006")) << c.answers;
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, crlf(countLine(0) + kSearchPrompt + "\nSearching " + kEnd) +
+                             closingSummary("ROMS on database: 0 "));
+      EXPECT_EQ(run.err, "kartuvo: 1 answer line was not used\n");
     }
-    EXPECT_EQ(dir.read("system/msx.dat"), db) << c.answers;
+    EXPECT_EQ(dir.read("system/msx.dat"), db);
   }
 }
 
