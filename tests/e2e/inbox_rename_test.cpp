@@ -593,5 +593,48 @@ TEST(InboxFiles, NothingElseIsCreatedOrChanged) {
   EXPECT_EQ(dir.read("inbox/d.rom"), d);
 }
 
+// The move's line names the real files: in redirected output their
+// characters in code page 437, "?" for one it does not have; at a UTF-8
+// terminal as they are, at another terminal in code page 437 too.
+TEST(RenameRoms, MoveLinesShowTheRealNames) {
+  const std::string anyo = "A\xC3\xB1o Nuevo.rom", book = "\xE6\x9C\xAC.rom";
+  auto prepare = [&](Catalogue& c) {
+    std::string first = c.add(anyo, 16384, 1, "Happy~2000~");
+    std::string second = c.add(book, 16384, 2, "Libro_A\xA4o");
+    c.writeDatabase();
+    return std::make_pair(first, second);
+  };
+  {
+    Catalogue c;
+    auto [first, second] = prepare(c);
+    TimedRun run = renameRun(c.dir);
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.out, crlf(scanScreen(true, 2, 2) + moved("A\xA4o Nuevo.rom", "Happy~2000~.rom") +
+                                   moved("?.rom", "Libro_A\xA4o.rom") + counts(true, 2, 0) +
+                                   closingSummary(true, 2)));
+    EXPECT_EQ(c.dir.read("know/Happy~2000~.rom"), first);
+    EXPECT_EQ(c.dir.read("know/Libro_A\xC3\xB1o.rom"), second);
+  }
+  const struct {
+    const char* locale;
+    std::string first, second;
+  } terminals[] = {
+      {"C.UTF-8", "inbox/" + anyo + " => know/Happy~2000~.rom [ok]",
+       "inbox/" + book + " => know/Libro_A\xC3\xB1o.rom [ok]"},
+      {"C", "inbox/A\xA4o Nuevo.rom => know/Happy~2000~.rom [ok]", "inbox/?.rom => know/Libro_A\xA4o.rom [ok]"},
+  };
+  for (const auto& t : terminals) {
+    SCOPED_TRACE(t.locale);
+    Catalogue c;
+    prepare(c);
+    PtySession session(c.dir, {"-RENAME"}, {{"TZ", "UTC"}, {"LANG", t.locale}, {"LC_ALL", t.locale}});
+    ASSERT_TRUE(session.waitFor("unknow ROMS"));
+    EXPECT_EQ(session.waitExit(), 0);
+    // Each line, then the empty line after the image.
+    EXPECT_NE(session.screen.find(t.first + "\r\r\n\r\r\n"), std::string::npos) << session.screen;
+    EXPECT_NE(session.screen.find(t.second + "\r\r\n\r\r\n"), std::string::npos) << session.screen;
+  }
+}
+
 }  // namespace
 }  // namespace kartuvo::testing
