@@ -61,6 +61,9 @@ CatalogueLock lockCatalogue(CommandMode mode) {
   platform::FileHandle held;
   int fileError = platform::lockFile(kLockPath, held);
   if (fileError == EWOULDBLOCK) failInUse();
+  // No folder to make the file in (where the folder has no lock of its own
+  // to tell it first): nothing to lock, as above.
+  if (!folder.isOpen() && (fileError == ENOENT || fileError == ENOTDIR)) return lock;
   if (fileError != 0 && !lockFileCannotBeMade(fileError) && !noLocksHere(fileError))
     failRunErrno(fileError, kLockPath, kSiteLock);
   lock.folder = std::move(folder);
