@@ -81,7 +81,7 @@ set(KARTUVO_WINE_LEFT_OUT
   # the start: none of them reaches a Windows program under Wine as the case
   # means it (and Wine shows a Linux link as the file it leads to).
   *ForARealUser* *PlantedLink* *PlantedWorkingCopy* *CannotBeWritten* *CannotBeOpened* *CannotBeRead*
-  *CannotBeRemoved* *WentAway* *FailedAppend* *FailedWrite* *FailuresLeave* *FailuresOfThe*
+  *CannotBeRemoved* *WentAway* *FailedAppend* *FailedWrite* *FailuresLeave* *FailuresOfThe* *FailedOpening*
   Diagnostics.EveryFailureNamesWhatFailed ImageNames.AddNamesAliasedImagesByTheirRealNames
   ImageNames.RenameNamesAliasedImagesByTheirRealNames NameEditor.ReadOnlyDatabaseFailsAtTheFirstWrite
   LanguageFile.OnlyTheStartOfItsFirstLineIsRead DatabaseSort.AlreadySortedDatabaseIsNotWritten

@@ -157,7 +157,11 @@ CommandOutcome carryOut(const ListingCommand& command, ShortNameTable& table, co
   if (!hostPath(command.listingFile, listingPath))
     failCommand(line, kSiteBadDir, "dir takes inbox\\*.rom, > and the listing file");
   std::vector<platform::RomFile> files;
-  int listError = platform::listRomFiles(kInboxFolder, files);
+  bool brokenOff = false;
+  int listError = platform::listRomFiles(kInboxFolder, files, &brokenOff);
+  // Part of a folder is no listing of it: nothing is written, the caller
+  // stops.
+  if (brokenOff) return {CommandResult::FolderBrokenOff, listError};
   table.folder = platform::resolvePath(kInboxFolder);
   table.realNames.clear();
   for (const platform::RomFile& file : files) table.realNames.emplace(file.shortName, file.name);

@@ -32,6 +32,7 @@ enum class CommandResult {
   Done,
   DifferentTargetExists,  // MOVE: know/ holds another file of that name
   SystemError,            // the operating system refused; see `error`
+  FolderBrokenOff,        // dir: the folder failed while it was read; see `error`
 };
 
 struct CommandOutcome {

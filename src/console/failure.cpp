@@ -31,6 +31,15 @@ constexpr std::size_t kMemoryReserve = 256 * 1024;
 char* memoryReserve = nullptr;
 Site outOfMemorySite{};
 bool reporting = false;  // the report is being printed: the way out is taken
+bool catching = false;   // the run's course is under way: a std::bad_alloc is caught at its top
+
+// Where no report can be made (before the run's course, or when even the
+// report's own memory cannot be had): one line that needs no memory.
+[[noreturn]] void endOutOfMemory() {
+  constexpr char kLine[] = "kartuvo: out of memory\n";
+  (void)platform::writeStandardError(kLine, sizeof kLine - 1);
+  platform::exitProcess(1);
+}
 
 // The new-handler: called when an allocation cannot be served. The reserve
 // goes back first. The std::bad_alloc it throws is an empty object, which
@@ -43,12 +52,23 @@ void outOfMemory() {
   bool hadReserve = memoryReserve != nullptr;
   delete[] memoryReserve;
   memoryReserve = nullptr;
+  if (!catching) endOutOfMemory();
   if (reporting || std::uncaught_exceptions() > 0) {
     if (hadReserve) return;
-    platform::exitProcess(1);
+    endOutOfMemory();
   }
   throw std::bad_alloc();
 }
+
+// In place before any static object of the program is made, so that from
+// the first allocation on none fails without the program's own word.
+struct EarlyHandler {
+  EarlyHandler() { std::set_new_handler(outOfMemory); }
+};
+#if defined(__GNUC__)
+[[gnu::init_priority(101)]]
+#endif
+EarlyHandler earlyHandler;
 
 }  // namespace
 
@@ -56,6 +76,7 @@ void reportFailedAllocations(Site site) {
   outOfMemorySite = site;
   std::set_new_handler(outOfMemory);
   if (!memoryReserve) memoryReserve = new char[kMemoryReserve];
+  catching = true;
 }
 
 int reportOutOfMemory() {

@@ -114,11 +114,14 @@ void openTextForReading(TextFile& file, const std::string& path, Site site) {
   track(file);
 }
 
-void openTextForWriting(TextFile& file, const std::string& path, Site site) {
+void openTextForWriting(TextFile& file, const std::string& path, Site site, LinkInPlace link) {
   refuseIfOpen(path, site);
+  const bool replaceLink = link == LinkInPlace::Replaced && platform::isSymbolicLink(path);
   // The opening itself: creates a missing file and tells a read-only file or
-  // a missing folder at once, as opening for writing always did.
-  {
+  // a missing folder at once, as opening for writing always did. A link
+  // that is to be replaced is not opened: nothing is made or looked at
+  // where it leads.
+  if (!replaceLink) {
     platform::FileHandle probe;
     platform::OpenRequest request;
     request.access = platform::Access::WriteOnly;
@@ -126,7 +129,7 @@ void openTextForWriting(TextFile& file, const std::string& path, Site site) {
     if (int error = platform::openFile(path, request, probe)) failRunErrno(error, path, site);
     (void)platform::closeFile(probe);
   }
-  std::string target = platform::followLinks(path);
+  std::string target = link == LinkInPlace::Followed ? platform::followLinks(path) : platform::resolvePath(path);
   if (int error = platform::openReplacement(target, file.handle)) failRunErrno(error, target, site);
   file.mode = TextMode::Writing;
   file.path = target;  // a failure names the file being replaced, not its scratch copy
@@ -138,13 +141,23 @@ void openTextForWriting(TextFile& file, const std::string& path, Site site) {
   track(file);
 }
 
+void refuseAppendingThroughLink(const std::string& path, Site site) {
+  if (!platform::isSymbolicLink(path)) return;
+  failRun(ErrorNumber::PathFileAccessError, site,
+          fileCause(path, "is a symbolic link; Kartuvo appends to no file through one"));
+}
+
 void openTextForAppending(TextFile& file, const std::string& path, Site site) {
   refuseIfOpen(path, site);
   platform::OpenRequest request;
   request.access = platform::Access::ReadWrite;
   request.create = true;
   request.append = true;
-  if (int error = platform::openFile(path, request, file.handle)) failRunErrno(error, path, site);
+  request.noLink = true;
+  if (int error = platform::openFile(path, request, file.handle)) {
+    if (error == ELOOP) refuseAppendingThroughLink(path, site);
+    failRunErrno(error, path, site);
+  }
   file.mode = TextMode::Appending;
   file.path = path;
   file.buffer.clear();

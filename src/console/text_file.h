@@ -42,10 +42,24 @@ struct TextFile {
   ~TextFile();
 };
 
+// How a file written anew treats a symbolic link in its place: a setting
+// that the user linked elsewhere on purpose (the language file) is written
+// where the link leads and the link stays; a file that the program makes
+// for itself (the listing, the image list, list.txt) replaces the link, so
+// that a link planted there never makes a run write over another file.
+enum class LinkInPlace { Followed, Replaced };
+
 // Each takes the place in the program that reports a failure.
 void openTextForReading(TextFile& file, const std::string& path, Site site);
-void openTextForWriting(TextFile& file, const std::string& path, Site site);
+void openTextForWriting(TextFile& file, const std::string& path, Site site,
+                        LinkInPlace link = LinkInPlace::Replaced);
+// A file that is appended to is never opened through a symbolic link (nor a
+// Windows reparse point): a link there ends the run with the report for
+// "Path/File access error" before anything is written.
 void openTextForAppending(TextFile& file, const std::string& path, Site site);
+// The same refusal on its own, for a command that checks the file it will
+// append to before it changes anything.
+void refuseAppendingThroughLink(const std::string& path, Site site);
 void closeText(TextFile& file, Site site);
 
 void writeTextLine(TextFile& file, const std::string& text, Site site);

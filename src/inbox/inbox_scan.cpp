@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "files.h"
+#include "terminal.h"
 #include "command_interpreter.h"
 #include "console.h"
 #include "text_file.h"
@@ -15,6 +16,7 @@ namespace {
 using namespace scan_sites;  // the location codes, sites.def
 
 constexpr std::size_t kBaseNameColumns = 8;
+constexpr const char* kInboxFolderName = "inbox";
 
 // A file line of the listing holds the short base name in columns 1 to 8
 // and more after it; headings and totals begin with a blank, "." entries
@@ -22,6 +24,15 @@ constexpr std::size_t kBaseNameColumns = 8;
 bool namesAnImage(const std::string& line) {
   if (line.size() <= kBaseNameColumns) return false;
   return line[0] != ' ' && line[0] != '.';
+}
+
+void tellIfInboxIsNoFolder() {
+  platform::PathKind kind = platform::PathKind::Missing;
+  if (platform::pathKind(kInboxFolderName, kind) != 0) return;
+  if (kind == platform::PathKind::Missing && !platform::isSymbolicLink(kInboxFolderName)) return;
+  if (kind == platform::PathKind::Folder) return;
+  std::string line = std::string("kartuvo: ") + kInboxFolderName + ": is not a folder\n";
+  platform::writeStandardError(line.data(), line.size());
 }
 
 }  // namespace
@@ -42,6 +53,13 @@ bool scanInbox(const RunState& run, InboxScan& scan) {
   screen.printLine(pick(run, {"Explorando el directorio INBOX ...", "Scanning INBOX folder ..."}));
 
   CommandOutcome listed = runCommand(ListingCommand{"system\\temp.txt"}, scan.shortNames);
+  // A folder read that broke off is never the end of the folder.
+  if (listed.result == CommandResult::FolderBrokenOff)
+    failRun(ErrorNumber::PathFileAccessError, kSiteReadInbox, errnoCause(listed.error, kInboxFolderName));
+  // Something else under the name (a file, a link to one or to nothing) is
+  // taken as no inbox, and the user learns why no image was found.
+  if (listed.result == CommandResult::SystemError && (listed.error == ENOENT || listed.error == ENOTDIR))
+    tellIfInboxIsNoFolder();
   // A listing that could not be written is gone (never an old one in its
   // place): the scan stops where it would open it, with the report for the
   // missing file, and standard error tells why it could not be written.

@@ -70,6 +70,8 @@ void printCount(unsigned count, const char* label) {
 unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
   Console& screen = console();
   RenameCounts counts;
+  // A link in the log's place stops the run before the first change.
+  refuseAppendingThroughLink(kRenameLogPath, kSiteOpenLog);
   // Best effort: an image that keeps its read-only mark still moves (a
   // rename needs no write permission on the file itself).
   (void)runCommand(AttribCommand{});

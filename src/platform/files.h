@@ -41,6 +41,7 @@ struct OpenRequest {
   bool truncate = false;   // empty an existing file
   bool exclusive = false;  // fail when the file exists already, a symbolic link included
   bool append = false;     // every write goes to the end of the file (appendBytes)
+  bool noLink = false;     // refuse a symbolic link (a reparse point) under the name: ELOOP
 };
 
 [[nodiscard]] int openFile(const std::string& path, const OpenRequest& request, FileHandle& out);
@@ -121,7 +122,14 @@ struct FolderEntry {
   bool link = false;                // the entry itself is a symbolic link
 };
 // The entries of a folder, "." and ".." left out, in no particular order.
-[[nodiscard]] int listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+// A folder that cannot be opened gives the opening's error; one that fails
+// while its entries are read gives that error with `brokenOff` set (when
+// given): the entries read so far are not the whole folder.
+[[nodiscard]] int listFolder(const std::string& path, std::vector<FolderEntry>& entries,
+                             bool* brokenOff = nullptr);
+// True when `path` itself (not followed) is a symbolic link or, on Windows,
+// another reparse point.
+bool isSymbolicLink(const std::string& path);
 
 // The name that `path` stands for on disk: the path itself when it exists,
 // otherwise each missing component replaced by its unique case-insensitive
@@ -158,8 +166,14 @@ void discardReplacement(FileHandle& file);
 // named as openReplacement names them whose process id is no running
 // process. For a run that holds the catalogue's lock, so that no other run
 // is writing there. Returns how many it removed; a folder that cannot be
-// read, or a file that cannot be removed, is left as it is.
-unsigned removeAbandonedReplacements(const std::string& folder);
+// read, or a file that cannot be removed, is left as it is; a folder that
+// fails while its entries are read stops the sweep, and its error is given
+// in `readError` (0 otherwise).
+unsigned removeAbandonedReplacements(const std::string& folder, int& readError);
+inline unsigned removeAbandonedReplacements(const std::string& folder) {
+  int readError = 0;
+  return removeAbandonedReplacements(folder, readError);
+}
 // "<target>.<pid><suffix>": a file beside `target` that only this run
 // names (the sort's copy beside a linked database).
 std::string copyNameOfThisRun(const std::string& target, const std::string& suffix);
@@ -177,6 +191,12 @@ void removeAbandonedCopies(const std::string& target, const std::string& suffix)
 // the file is missing and may not be created, the creation's refusal is
 // returned.
 [[nodiscard]] int lockFile(const std::string& path, FileHandle& out);
+// An exclusive lock (flock) on the folder `path` itself, held for as long as
+// `out` stays open: it keeps other runs out where the lock file cannot be
+// made. EWOULDBLOCK when another process holds it; ENOTDIR or ENOENT when
+// there is no such folder; EOPNOTSUPP where the system has no such lock
+// (Windows).
+[[nodiscard]] int lockFolder(const std::string& path, FileHandle& out);
 // Removes the lock file while the lock is still held, then lets the lock go,
 // so that no run ever holds a lock on a file no longer under its name.
 void removeLockFile(FileHandle& lock);
@@ -194,8 +214,11 @@ std::string errorText(int error);
 
 // ---- Fault plan, for tests -------------------------------------------------
 
+// List is the opening of a folder's listing, ReadDir each read of its
+// entries (one per entry, and the one that finds its end); Fstat is the
+// look at a file that an opening has just opened.
 enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod,
-                    Chown, Lock, Any /* in a rule: every kind of operation */ };
+                    Chown, Lock, ReadDir, Fstat, Any /* in a rule: every kind of operation */ };
 
 struct FaultRule {
   FileOp op = FileOp::Open;

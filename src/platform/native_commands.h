@@ -35,7 +35,8 @@ struct RomFile {
 // The regular files of `folder` (a symbolic link to one counts) whose name
 // ends in ".rom" in any letter case, with a base name before it that does not
 // start with "."; in byte order of their names, with their short names.
-[[nodiscard]] int listRomFiles(const std::string& folder, std::vector<RomFile>& files);
+// `brokenOff` as listFolder gives it: the folder failed while it was read.
+[[nodiscard]] int listRomFiles(const std::string& folder, std::vector<RomFile>& files, bool* brokenOff = nullptr);
 
 // The text of a DOS-style listing of `files`, CR LF line ends:
 //   " Volume in drive C has no label", " Directory of <folderLabel>", "",

@@ -48,9 +48,28 @@ FileHandle::~FileHandle() {
   if (fd >= 0) ::close(fd);
 }
 
-std::string resolvePath(const std::string& path) {
-  if (path.empty() || exists(path)) return path;
-  std::string resolved;
+namespace {
+
+// Reads the next entry of `dir` (a listing of `folder`): nullptr at the end
+// of the folder with `error` 0, or on a failed read with its errno, so that
+// a broken read is never taken for the end of the folder.
+dirent* nextEntry(DIR* dir, const std::string& folder, int& error) {
+  if ((error = injectedFault(FileOp::ReadDir, folder)) != 0) return nullptr;
+  errno = 0;
+  dirent* entry = ::readdir(dir);
+  error = entry ? 0 : errno;
+  return entry;
+}
+
+// resolvePath, with the error of a folder that could not be read to its
+// end while a name was looked up in it (the result is then the name as far
+// as it was resolved, which must not be used to create a file).
+int resolveChecked(const std::string& path, std::string& resolved) {
+  resolved.clear();
+  if (path.empty() || exists(path)) {
+    resolved = path;
+    return 0;
+  }
   std::size_t start = 0;
   if (path[0] == '/') {
     resolved = "/";
@@ -65,13 +84,18 @@ std::string resolvePath(const std::string& path) {
       std::string match;
       int matches = 0;
       if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
+        int error = 0;
+        while (dirent* entry = nextEntry(dir, folder, error)) {
           if (equalIgnoringCase(entry->d_name, part)) {
             match = entry->d_name;
             ++matches;
           }
         }
         ::closedir(dir);
+        if (error != 0) {
+          resolved = path;
+          return error;
+        }
       }
       if (matches == 1) {
         candidate = resolved.empty() || resolved.back() == '/' ? resolved + match : resolved + "/" + match;
@@ -81,6 +105,17 @@ std::string resolvePath(const std::string& path) {
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
+  return 0;
+}
+
+}  // namespace
+
+// A folder that cannot be read while a name is looked up leaves the name as
+// written; the operations that could make a second file beside the one
+// meant (openFile) or judge a file missing (pathKind) ask resolveChecked.
+std::string resolvePath(const std::string& path) {
+  std::string resolved;
+  (void)resolveChecked(path, resolved);
   return resolved;
 }
 
@@ -147,7 +182,10 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   // its folder first; only a name that is not is looked up without regard to
   // letter case, as DOS names are. A creation looks first, so that it never
   // makes a second file beside one that differs in letter case.
-  std::string real = request.create ? resolvePath(path) : path;
+  std::string real = path;
+  if (request.create) {
+    if (int error = resolveChecked(path, real)) return error;
+  }
   if (int fault = injectedFault(FileOp::Open, real, request.access)) return fault;
   // Without blocking: a FIFO would wait for a writer or a reader, a device
   // for whatever it waits for. What opens is checked to be a regular file
@@ -159,10 +197,12 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
     case Access::ReadWrite: flags |= O_RDWR; break;
   }
   if (request.append) flags |= O_APPEND;
+  if (request.noLink) flags |= O_NOFOLLOW;
   bool created = false;
   int fd = openOrCreate(real, flags, request.create, request.exclusive, created);
   if (fd < 0 && errno == ENOENT && !request.create) {
-    std::string resolved = resolvePath(path);
+    std::string resolved;
+    if (int error = resolveChecked(path, resolved)) return error;
     if (resolved != path) {
       real = resolved;
       fd = openOrCreate(real, flags, false, false, created);
@@ -173,7 +213,19 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   // A FIFO without a reader refuses a writer with ENXIO already.
   if (fd < 0) return errno;
   FileHandle opened(fd);
+  // A file this opening made goes again when the opening fails after all
+  // (a scratch file must not outlive the step that made it).
+  struct Made {
+    const std::string& path;
+    bool& keep;
+    ~Made() {
+      if (!keep) ::unlink(path.c_str());
+    }
+  };
+  bool keep = !created;
+  Made made{real, keep};
   struct stat st;
+  if (int fault = injectedFault(FileOp::Fstat, real)) return fault;
   if (::fstat(fd, &st) != 0) return errno;
   // A folder opens read-only without complaint; the program wants a file.
   if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -197,6 +249,7 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   }
   // Emptied only once it is known to be a file that may be written.
   if (request.truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
+  keep = true;
   out = std::move(opened);
   out.path = real;
   return 0;
@@ -287,7 +340,8 @@ int syncFileData(const FileHandle& file) {
 }
 
 int pathKind(const std::string& path, PathKind& kind) {
-  std::string real = resolvePath(path);
+  std::string real;
+  if (int error = resolveChecked(path, real)) return error;
   if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   struct stat st;
   if (::stat(real.c_str(), &st) != 0) {
@@ -443,13 +497,15 @@ std::string physicalFolderOf(const std::string& path) {
   return result;
 }
 
-int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+int listFolder(const std::string& path, std::vector<FolderEntry>& entries, bool* brokenOff) {
+  if (brokenOff) *brokenOff = false;
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::List, real)) return fault;
   entries.clear();
   DIR* dir = ::opendir(real.c_str());
   if (!dir) return errno;
-  while (dirent* entry = ::readdir(dir)) {
+  int error = 0;
+  while (dirent* entry = nextEntry(dir, real, error)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     FolderEntry item;
@@ -470,7 +526,13 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     entries.push_back(std::move(item));
   }
   ::closedir(dir);
-  return 0;
+  if (error != 0 && brokenOff) *brokenOff = true;
+  return error;
+}
+
+bool isSymbolicLink(const std::string& path) {
+  struct stat st;
+  return ::lstat(resolvePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::string followLinks(const std::string& path) {
@@ -485,10 +547,14 @@ std::string followLinks(const std::string& path) {
 }
 
 int placeReplacement(FileHandle& file, const std::string& target) {
-  // Before the permission bits: a change of owner may clear set-id bits.
-  giveOwner(file, ownerOf(target));
-  unsigned mode = 0;
-  if (permissionBits(target, mode) == 0) (void)setPermissionBits(file, mode);
+  // A link in the target's place is replaced by a new file, which keeps
+  // the owner its folder gave it and takes nothing from where the link led.
+  if (!isSymbolicLink(target)) {
+    // Before the permission bits: a change of owner may clear set-id bits.
+    giveOwner(file, ownerOf(target));
+    unsigned mode = 0;
+    if (permissionBits(target, mode) == 0) (void)setPermissionBits(file, mode);
+  }
   int error = syncFile(file);
   if (error == 0) error = closeFile(file);
   if (error == 0) error = renamePath(file.path, target);
@@ -501,6 +567,7 @@ void removeAbandonedCopies(const std::string& target, const std::string& suffix)
   std::size_t slash = target.rfind('/');
   std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
   std::vector<FolderEntry> entries;
+  // Best effort: a folder not read to its end is left as it is.
   if (listFolder(folder, entries) != 0) return;
   for (const FolderEntry& entry : entries) {
     const std::string& name = entry.name;
@@ -510,19 +577,21 @@ void removeAbandonedCopies(const std::string& target, const std::string& suffix)
   }
 }
 
-unsigned removeAbandonedReplacements(const std::string& folder) {
+unsigned removeAbandonedReplacements(const std::string& folder, int& readError) {
+  readError = 0;
   std::string real = resolvePath(folder);
   if (injectedFault(FileOp::List, real) != 0) return 0;
   DIR* dir = ::opendir(real.c_str());
   if (!dir) return 0;
   std::vector<std::string> abandoned;
-  while (dirent* entry = ::readdir(dir)) {
+  while (dirent* entry = nextEntry(dir, real, readError)) {
     if (!leftByEndedProcess(replacementOwner(entry->d_name))) continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       abandoned.push_back(entry->d_name);
   }
   ::closedir(dir);
+  if (readError != 0) return 0;
   unsigned removed = 0;
   for (const std::string& name : abandoned) removed += removeFile(real + "/" + name) == 0;
   return removed;
@@ -555,6 +624,18 @@ int lockFile(const std::string& path, FileHandle& out) {
     }
   }
   return EWOULDBLOCK;
+}
+
+int lockFolder(const std::string& path, FileHandle& out) {
+  std::string real = resolvePath(path);
+  int fd = openRetrying(real, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno;
+  FileHandle lock(fd);
+  lock.path = real;
+  if (int fault = injectedFault(FileOp::Lock, real)) return fault;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EAGAIN ? EWOULDBLOCK : errno;
+  out = std::move(lock);
+  return 0;
 }
 
 void removeLockFile(FileHandle& lock) {

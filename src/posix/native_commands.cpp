@@ -211,13 +211,13 @@ SeenListing& lastListing() {
 
 }  // namespace
 
-int listRomFiles(const std::string& folder, std::vector<RomFile>& files) {
+int listRomFiles(const std::string& folder, std::vector<RomFile>& files, bool* brokenOff) {
   files.clear();
   SeenListing& seen = lastListing();
   seen.folder.clear();
   seen.entries.clear();
   std::vector<FolderEntry> entries;
-  if (int error = listFolder(folder, entries)) return error;
+  if (int error = listFolder(folder, entries, brokenOff)) return error;
   seen.folder = folder;
   for (const FolderEntry& entry : entries)
     if (wantsOwnerWrite(entry)) seen.entries.push_back(entry);

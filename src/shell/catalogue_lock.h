@@ -1,5 +1,6 @@
 // One run at a time on a catalogue folder. Every command that writes holds
-// an exclusive lock on system/kartuvo.lck from start-up to its end, so that
+// an exclusive lock on system/kartuvo.lck and, where the system has one, on
+// the folder system/ itself, from start-up to its end, so that
 // no other run can sort, add, rename or list the same catalogue meanwhile;
 // a second run that finds the catalogue locked stops at once with the report
 // for "Permission denied" and a line on standard error saying why.
@@ -15,7 +16,8 @@ inline constexpr const char* kLockPath = "system/kartuvo.lck";
 // The lock a run holds, owned by the top of the run: released by release()
 // at the run's end, or by the destructor on the way to the fatal report.
 struct CatalogueLock {
-  platform::FileHandle file;  // open while the lock is held
+  platform::FileHandle file;    // open while the lock file's lock is held
+  platform::FileHandle folder;  // open while the folder's lock is held
   CatalogueLock() = default;
   CatalogueLock(CatalogueLock&&) = default;
   CatalogueLock& operator=(CatalogueLock&&) = delete;
@@ -28,9 +30,10 @@ struct CatalogueLock {
 // counts the records (creating an empty database when there is none, in one
 // step that cannot harm another run), so it works while another run is busy.
 // Where there is no system folder there is nothing to lock and the language
-// step reports it; where the lock file may not be created (a catalogue that
-// may not be written) or the file system has no locks, the run goes on
-// without it.
+// step reports it. Either lock alone keeps every other run out; the run
+// goes on without one only where it cannot be had at all (the lock file may
+// not be made, the file system has no locks), and where neither can be had
+// it goes on unlocked and says so on standard error.
 CatalogueLock lockCatalogue(CommandMode mode);
 
 }  // namespace kartuvo

@@ -14,7 +14,7 @@ using namespace language_sites;  // the location codes, sites.def
 
 void writeLanguageFile(const char* word) {
   TextFile file;
-  openTextForWriting(file, kLanguagePath, kSiteWriteOpen);
+  openTextForWriting(file, kLanguagePath, kSiteWriteOpen, LinkInPlace::Followed);
   writeTextLine(file, word, kSiteWriteLine);
   closeText(file, kSiteWriteClose);
 }

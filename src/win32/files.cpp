@@ -192,6 +192,17 @@ bool leftByEndedProcess(long pid) {
 
 // A freshly opened system handle as a descriptor of the C library, which
 // closes the handle with it.
+// The next entry of a search of `folder`: false at its end with `error` 0,
+// or on a failed read with its errno, so that a broken read is never taken
+// for the end of the folder.
+bool nextFound(HANDLE search, const std::string& folder, WIN32_FIND_DATAW& found, int& error) {
+  if ((error = injectedFault(FileOp::ReadDir, folder)) != 0) return false;
+  if (::FindNextFileW(search, &found)) return true;
+  DWORD failure = ::GetLastError();
+  error = failure == ERROR_NO_MORE_FILES ? 0 : errnoOf(failure);
+  return false;
+}
+
 int descriptorOf(HANDLE handle) {
   int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
   if (fd < 0) ::CloseHandle(handle);
@@ -238,6 +249,10 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   }
   if (request.append) access |= FILE_APPEND_DATA;
   DWORD disposition = !request.create ? OPEN_EXISTING : request.exclusive ? CREATE_NEW : OPEN_ALWAYS;
+  // A file that is appended to is never written through a link: a reparse
+  // point under the name is refused.
+  if (request.noLink && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return ELOOP;
   // Shared for everything, as POSIX files are: the file may be renamed or
   // replaced while the run has it open.
   HANDLE handle = ::CreateFileW(widePath(real).c_str(), access, kShareAll, nullptr, disposition,
@@ -250,24 +265,30 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
       return missingPathError(real);
     return pathErrno(error, real);
   }
-  // A device (NUL, CON, COM1, a pipe) in a file's place is no file.
-  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+  // A file this opening made (it was not there before) goes again when the
+  // opening fails after all: a scratch file must not outlive its step.
+  const bool created = request.create && (request.exclusive || ::GetLastError() != ERROR_ALREADY_EXISTS);
+  auto failAfterOpening = [&](int error) {
     ::CloseHandle(handle);
-    return ENXIO;
-  }
+    if (created) ::DeleteFileW(widePath(real).c_str());
+    return error;
+  };
+  if (int fault = injectedFault(FileOp::Fstat, real)) return failAfterOpening(fault);
+  // A device (NUL, CON, COM1, a pipe) in a file's place is no file.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return failAfterOpening(ENXIO);
   if (request.truncate) {
     LARGE_INTEGER size;
     if (::GetFileSizeEx(handle, &size) && size.QuadPart != 0) {
       FILE_END_OF_FILE_INFO end{};
-      if (!::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) {
-        int error = lastErrno();
-        ::CloseHandle(handle);
-        return error;
-      }
+      if (!::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end))
+        return failAfterOpening(lastErrno());
     }
   }
   int fd = descriptorOf(handle);
-  if (fd < 0) return EMFILE;
+  if (fd < 0) {
+    if (created) ::DeleteFileW(widePath(real).c_str());
+    return EMFILE;
+  }
   FileHandle opened(fd);
   opened.path = real;
   out = std::move(opened);
@@ -517,7 +538,8 @@ std::string physicalFolderOf(const std::string& path) {
   return result;
 }
 
-int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+int listFolder(const std::string& path, std::vector<FolderEntry>& entries, bool* brokenOff) {
+  if (brokenOff) *brokenOff = false;
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::List, real)) return fault;
   entries.clear();
@@ -532,6 +554,7 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     if (::GetLastError() == ERROR_FILE_NOT_FOUND) return 0;  // not even "." (a drive's root)
     return lastErrno();
   }
+  int error = 0;
   do {
     if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
     FolderEntry item;
@@ -554,10 +577,15 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
       if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
     }
     entries.push_back(std::move(item));
-  } while (::FindNextFileW(search, &found));
-  DWORD error = ::GetLastError();
+  } while (nextFound(search, real, found, error));
   ::FindClose(search);
-  return error == ERROR_NO_MORE_FILES ? 0 : errnoOf(error);
+  if (error != 0 && brokenOff) *brokenOff = true;
+  return error;
+}
+
+bool isSymbolicLink(const std::string& path) {
+  DWORD attributes = attributesOf(resolvePath(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 std::string followLinks(const std::string& path) {
@@ -590,8 +618,9 @@ namespace {
 // The regular files of `folder` (links left alone) whose name `ownerOf`
 // gives the number of a process that has ended.
 std::vector<std::string> leftByEndedRuns(const std::string& folder,
-                                         const std::function<long(const std::string&)>& ownerOf) {
+                                         const std::function<long(const std::string&)>& ownerOf, int& error) {
   std::vector<std::string> names;
+  error = 0;
   WIN32_FIND_DATAW found;
   std::wstring pattern = widePath(folder) + L"\\*";
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
@@ -600,8 +629,10 @@ std::vector<std::string> leftByEndedRuns(const std::string& folder,
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     std::string name = narrowName(found.cFileName);
     if (leftByEndedProcess(ownerOf(name))) names.push_back(name);
-  } while (::FindNextFileW(search, &found));
+  } while (nextFound(search, folder, found, error));
   ::FindClose(search);
+  // A folder not read to its end: nothing of it is taken for the whole.
+  if (error != 0) names.clear();
   return names;
 }
 
@@ -613,14 +644,16 @@ void removeAbandonedCopies(const std::string& target, const std::string& suffix)
   const std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
   if (injectedFault(FileOp::List, folder) != 0) return;
   auto owner = [&stem, &suffix](const std::string& name) { return copyOwner(name, stem, suffix); };
-  for (const std::string& name : leftByEndedRuns(folder, owner)) (void)removeFile(folder + "/" + name);
+  int readError = 0;  // best effort: a folder not read to its end is left as it is
+  for (const std::string& name : leftByEndedRuns(folder, owner, readError)) (void)removeFile(folder + "/" + name);
 }
 
-unsigned removeAbandonedReplacements(const std::string& folder) {
+unsigned removeAbandonedReplacements(const std::string& folder, int& readError) {
+  readError = 0;
   std::string real = resolvePath(folder);
   if (injectedFault(FileOp::List, real) != 0) return 0;
   unsigned removed = 0;
-  for (const std::string& name : leftByEndedRuns(real, replacementOwner))
+  for (const std::string& name : leftByEndedRuns(real, replacementOwner, readError))
     removed += removeFile(real + "/" + name) == 0;
   return removed;
 }
@@ -667,6 +700,10 @@ int lockFile(const std::string& path, FileHandle& out) {
   }
   return EWOULDBLOCK;
 }
+
+// Windows keeps the lock file alone: a folder opened for a lock would keep
+// the folder from being renamed or removed by anyone meanwhile.
+int lockFolder(const std::string&, FileHandle&) { return EOPNOTSUPP; }
 
 void removeLockFile(FileHandle& lock) {
   if (!lock.isOpen()) return;

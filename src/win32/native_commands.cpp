@@ -128,10 +128,10 @@ int writeScratchFile(const std::string& path, const std::string& bytes) {
   return placeNewFile(file);
 }
 
-int listRomFiles(const std::string& folder, std::vector<RomFile>& files) {
+int listRomFiles(const std::string& folder, std::vector<RomFile>& files, bool* brokenOff) {
   files.clear();
   std::vector<FolderEntry> entries;
-  if (int error = listFolder(folder, entries)) return error;
+  if (int error = listFolder(folder, entries, brokenOff)) return error;
   for (FolderEntry& entry : entries) {
     if (entry.kind != PathKind::File) continue;
     if (entry.name.size() <= 4 || entry.name[0] == '.' || !endsWithRomExtension(entry.name)) continue;

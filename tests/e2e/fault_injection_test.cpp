@@ -41,7 +41,7 @@ void sweep(const WritingCommand& command) {
   std::uint64_t operations = countedCleanRun(command, clean, cleanFiles);
   ASSERT_EQ(clean.status, 0) << lf(clean.out);
   ASSERT_GT(operations, 0u);
-  unsigned faults = 0, survived = 0, unmoved = 0, unlisted = 0, unwritten = 0;
+  unsigned faults = 0, survived = 0, unmoved = 0, unlisted = 0, unwritten = 0, brokenOff = 0;
   for (std::uint64_t n = 1; n <= operations; ++n) {
     for (const Injected& error : kErrors) {
       std::string what = command.option + " with operation " + std::to_string(n) + " of " +
@@ -81,6 +81,14 @@ void sweep(const WritingCommand& command) {
         // exit status is 1 so that a script learns it.
         ++unmoved;
         EXPECT_EQ(run.status, 1) << what;
+      } else if (endsWithReport(run.out, "Path/File access error")) {
+        // A folder that failed while it was read (inbox/ listed, a folder
+        // swept for scratch files): never taken for its end. Standard error
+        // names the folder.
+        ++brokenOff;
+        EXPECT_EQ(run.status, 1) << what;
+        const std::regex folder(std::string("kartuvo: (inbox|system|know|\\.): ") + error.systemText + "\n");
+        EXPECT_TRUE(std::regex_match(run.err, folder)) << what << ": standard error is " << run.err;
       } else {
         EXPECT_EQ(run.status, 1) << what << "\n" << lf(run.out);
         // A listing the dir command could not write is not there to read:
@@ -108,9 +116,9 @@ void sweep(const WritingCommand& command) {
     }
   }
   std::printf("[ figures  ] %s: %llu file operations, %u faults injected: %u passed over, %u moves reported, "
-              "%u unlistable INBOX, %u listings not written\n",
+              "%u unlistable INBOX, %u listings not written, %u folders broken off\n",
               command.option.c_str(), static_cast<unsigned long long>(operations), faults, survived, unmoved, unlisted,
-              unwritten);
+              unwritten, brokenOff);
   ::testing::Test::RecordProperty("faults_injected", static_cast<int>(faults));
 }
 

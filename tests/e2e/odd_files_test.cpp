@@ -125,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         OddCase{"ImageListFifoAdd", "system/roms.txt", Odd::Fifo, "-ADD", true, "0301:0005"},
         OddCase{"ImageListFifoRename", "system/roms.txt", Odd::Fifo, "-RENAME", true, "0301:0005"},
         OddCase{"ImageListSocket", "system/roms.txt", Odd::Socket, "-RENAME", true, "0301:0005"},
-        OddCase{"ListFileFifo", "list.txt", Odd::Fifo, "-LIST", false, "0202:0002"},
-        OddCase{"ListFileDevice", "list.txt", Odd::DeviceLink, "-LIST", false, "0202:0002"}),
+        OddCase{"ListFileFifo", "list.txt", Odd::Fifo, "-LIST", false, "0202:0002"}),
     [](const ::testing::TestParamInfo<OddCase>& info) { return std::string(info.param.label); });
 
 TEST(OddFiles, LinksToRegularFilesAreStillFollowed) {

@@ -105,22 +105,21 @@ TEST(Ownership, FilesARunMakesBelongToTheirFolderOwner) {
   EXPECT_EQ(dir.read("system/lang.dat"), "SPANISH\r\n");
 }
 
-// A link planted in the user's folder that leads nowhere yet: the file a run
-// as root makes through it, outside the folder, is not given to the user.
+// A link planted in the user's folder that leads nowhere yet, in the place
+// of the language file (a setting, written where its link leads): the file
+// a run as root makes through it, outside the folder, is not given to the
+// user.
 TEST(Ownership, AFileMadeThroughALinkIsNotGivenAway) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
   TempDir dir, outside;
-  const std::string image = imageBytes(16384, 1);
-  dir.makeCatalogue(true);
-  dir.makeFolder("know");
-  putImage(dir, "a.rom", image);
-  dir.write("system/msx.dat", record(signatureOf(image), "Alpha"));
-  ASSERT_EQ(::symlink(outside.at("log.txt").c_str(), dir.at("knowroms.txt").c_str()), 0);
-  for (const char* name : {".", "system", "know", "inbox", "inbox/a.rom"}) giveTo(dir, name, 65534, 65534);
-  RunResult run = runKartuvo(dir, {"-RENAME"}, inboxOptions());
+  dir.makeFolder("system");
+  ASSERT_EQ(::symlink(outside.at("lang.txt").c_str(), dir.at("system/lang.dat").c_str()), 0);
+  for (const char* name : {".", "system"}) giveTo(dir, name, 65534, 65534);
+  RunResult run = runKartuvo(dir, {"-ENGLISH"});
   EXPECT_EQ(run.status, 0) << lf(run.out);
-  ASSERT_TRUE(outside.exists("log.txt"));
-  EXPECT_EQ(ownerOf(outside, "log.txt"), std::make_pair(0u, 0u));
+  ASSERT_TRUE(outside.exists("lang.txt"));
+  EXPECT_EQ(outside.read("lang.txt"), "ENGLISH\r\n");
+  EXPECT_EQ(ownerOf(outside, "lang.txt"), std::make_pair(0u, 0u));
 }
 
 // A user who may not give files away writes a file of another owner (one

@@ -163,6 +163,54 @@ TEST(FileSizeLimit, MoveAcrossFileSystemsLeavesTheImageWhereItWas) {
 #endif
 #endif
 
+// Too little memory for the program to start at all: from the first
+// instruction on, a run either completes or ends with exit status 1 and the
+// program's own word on standard error (the report where it can still be
+// made, "kartuvo: out of memory" alone where it cannot), never with the
+// runtime's abort. The limits go up from where the system cannot even load
+// the program to where the run completes.
+TEST(OutOfMemory, FromTheFirstInstructionOnEveryRunEndsInItsOwnWords) {
+#ifdef KARTUVO_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
+#endif
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.write("system/msx.dat", databaseBytes(manyNames(3)));
+  RunResult clean = runKartuvo(dir, {"-LIST"});
+  ASSERT_EQ(clean.status, 0);
+  unsigned ranOut = 0, completedInARow = 0;
+  for (std::uint64_t kib = 2048; kib <= 65536 && completedInARow < 16; kib += 16) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    RunOptions options;
+    options.memoryLimit = kib << 10;
+    RunResult run = runKartuvo(dir, {"-LIST"}, options);
+    EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.err;
+    if (run.status == 127 && run.err.rfind("kartuvo", 0) != 0) {
+      completedInARow = 0;  // the system could not load it: the program never ran
+      continue;
+    }
+    if (run.status == 0) {
+      ++completedInARow;
+      EXPECT_EQ(run.out, clean.out);
+      EXPECT_EQ(run.err, "");
+      continue;
+    }
+    completedInARow = 0;
+    ++ranOut;
+    EXPECT_EQ(run.status, 1) << lf(run.out) << run.err;
+    if (run.err != "kartuvo: out of memory\n") {
+      EXPECT_EQ(run.err, "kartuvo: Cannot allocate memory\n");
+      const std::string report = fatalReport("Out of memory", "0101:0001");
+      EXPECT_TRUE(run.out.size() >= report.size() && run.out.compare(run.out.size() - report.size(), report.size(), report) == 0)
+          << lf(run.out);
+    }
+    EXPECT_EQ(dir.read("system/msx.dat"), databaseBytes(manyNames(3)));
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_EQ(completedInARow, 16u) << "no limit up to 64 MiB lets the run complete";
+  EXPECT_GT(ranOut, 0u) << "no limit was low enough for the program to run out of memory";
+}
+
 // A catalogue too big for the memory the run may have: the sort and the
 // listing take it whole and cannot. The run ends with the report, exit 1, and
 // the files as any other failure leaves them. The catalogue is a sparse file

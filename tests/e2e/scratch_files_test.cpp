@@ -104,3 +104,46 @@ TEST(ScratchFiles, MoveAcrossFileSystemsNeverWritesThroughAPlantedLink) {
 
 }  // namespace
 }  // namespace kartuvo::testing
+
+namespace kartuvo::testing {
+namespace {
+
+// A step that fails right after its scratch file was made (the look at the
+// new file) takes the scratch file away with it: the run ends with the
+// report, and nothing of it is left beside the file it was to replace.
+TEST(ScratchFiles, AFailedOpeningLeavesNoScratchFile) {
+  const struct {
+    const char* command;
+    const char* file;    // the file whose replacement fails
+    const char* report;  // a listing not written is one not there to read
+  } cases[] = {
+      {"-LIST", "list.txt", "Device I/O error"},
+      {"-ENGLISH", "system/lang.dat", "Device I/O error"},
+      {"-ADD", "system/temp.txt", "File not found"},
+      {"-RENAME", "system/roms.txt", "Device I/O error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + ", " + c.file);
+    TempDir dir;
+    dir.makeCatalogue(true);
+    dir.makeFolder("know");
+    putImage(dir, "a.rom", imageBytes(16384, 1));
+    dir.write("system/msx.dat", recordBytes(1, "Alpha"));
+    dir.write(c.file, "old\r\n");
+    RunOptions options = inboxOptions("\n");
+    options.faulty = true;
+    options.faults = std::string("fstat@") + c.file + ".=EIO";
+    RunResult run = runKartuvo(dir, {c.command}, options);
+    EXPECT_EQ(run.status, 1);
+    const std::string report = std::string("\r\n") + c.report + " in module KARTUVO  at address ";
+    EXPECT_NE(run.out.find(report), std::string::npos) << lf(run.out);
+    EXPECT_EQ(run.err, "kartuvo: " + std::string(c.file) + ": Input/output error\n");
+    if (std::string(c.file) != "system/temp.txt") {
+      EXPECT_EQ(dir.read(c.file), "old\r\n");
+    }
+    EXPECT_TRUE(scratchFiles(dir).empty()) << ::testing::PrintToString(scratchFiles(dir));
+  }
+}
+
+}  // namespace
+}  // namespace kartuvo::testing

@@ -410,10 +410,11 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
   return result;
 }
 
-HeldRun::HeldRun(const TempDir& dir, const std::vector<std::string>& args) : arguments(args) {
+HeldRun::HeldRun(const TempDir& dir, const std::vector<std::string>& args, bool asNobody) : arguments(args) {
   int inPipe[2], outPipe[2];
   if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
   std::string program = programToRun(KARTUVO_BINARY);
+  if (asNobody) program = programCopies().copyOf(program);
   std::vector<std::string> storage;
   std::vector<char*> argv = argumentVector(program, args, storage);
   pid = ::fork();
@@ -427,6 +428,7 @@ HeldRun::HeldRun(const TempDir& dir, const std::vector<std::string>& args) : arg
     ::unsetenv("KARTUVO_FAULTS");
     ::setenv("LANG", "C.UTF-8", 1);
     wineEnvironment(program);
+    if (asNobody && !becomeNobody()) ::_exit(126);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

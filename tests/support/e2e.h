@@ -94,7 +94,8 @@ struct HeldRun {
   int input = -1;   // the test's end of the standard input pipe
   int output = -1;  // the test's end of the standard output pipe
   std::string out;  // everything the program wrote so far
-  HeldRun(const TempDir& dir, const std::vector<std::string>& args);
+  // asNobody: as RunOptions::asNobody (whyNobodyCannotRun first).
+  HeldRun(const TempDir& dir, const std::vector<std::string>& args, bool asNobody = false);
   ~HeldRun();
   HeldRun(const HeldRun&) = delete;
   HeldRun& operator=(const HeldRun&) = delete;
