@@ -53,7 +53,7 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"close", FileOp::Close},   {"rename", FileOp::Rename}, {"remove", FileOp::Remove},
       {"list", FileOp::List},     {"stat", FileOp::Stat},     {"chmod", FileOp::Chmod},
       {"chown", FileOp::Chown},
-      {"lock", FileOp::Lock},     {"any", FileOp::Any}};
+      {"lock", FileOp::Lock},     {"mkdir", FileOp::MakeFolder}, {"any", FileOp::Any}};
   static const std::map<std::string, int> errors = {
       {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"EACCES", EACCES}, {"EPERM", EPERM},
       {"EROFS", EROFS},   {"ENOSPC", ENOSPC},   {"EMFILE", EMFILE},
@@ -63,6 +63,7 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"ENFILE", ENFILE}, {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
       {"EIO", EIO},       {"EISDIR", EISDIR},   {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
       {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK},
+      {"EEXIST", EEXIST},
       {"KILL", kKillRun},     {"PAUSE", kPauseRun}};
   rules.clear();
   std::size_t start = 0;

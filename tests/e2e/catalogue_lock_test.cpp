@@ -119,15 +119,15 @@ TEST(CatalogueLock, ALockFileLeftByAKilledRunStopsNobody) {
 }
 
 // Without a system folder there is nothing to lock: the run ends with the
-// language step's report as it always did, and creates nothing.
+// language step's report as it always did, and creates nothing (-RENAME
+// makes no know/ outside a catalogue).
 TEST(CatalogueLock, NoSystemFolderEndsAtTheLanguageStep) {
-  for (const char* option : {"-LIST", "-SPANISH"}) {
+  for (const char* option : {"-LIST", "-RENAME"}) {
     SCOPED_TRACE(option);
     TempDir dir;
     RunResult run = runKartuvo(dir, {option});
     EXPECT_EQ(run.status, 1);
-    std::string site = std::string(option) == "-LIST" ? "0103:0004" : "0103:0001";
-    EXPECT_EQ(run.out, fatalReport("Path not found", site));
+    EXPECT_EQ(run.out, fatalReport("Path not found", "0103:0004"));
     EXPECT_TRUE(dir.snapshot().empty());
   }
 }
