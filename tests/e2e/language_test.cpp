@@ -266,7 +266,7 @@ TEST(HelpScreen, RequestsAndUnknownCommandsInEveryFolder) {
 }
 
 // --version: one line with the project's version, in any folder, no file
-// made or read, no screen set up; an output that takes nothing is a failure.
+// made or read, no screen set up.
 TEST(HelpScreen, VersionIsOneLineAnywhere) {
   const std::string line = std::string("kartuvo ") + KARTUVO_VERSION + "\n";
   for (auto setUp : {+[](const TempDir&) {}, +[](const TempDir& dir) { dir.makeFolder("system"); },
@@ -282,10 +282,14 @@ TEST(HelpScreen, VersionIsOneLineAnywhere) {
       EXPECT_EQ(dir.snapshot(), before);
     }
   }
+}
+
+TEST(HelpScreen, VersionIntoAFullOutputIsNoSuccess) {
   TempDir dir;
   RunResult lost = runKartuvo(dir, {"--version"}, {.outputFile = "/dev/full"});
   EXPECT_EQ(lost.status, 1);
   EXPECT_EQ(lost.err, "kartuvo: standard output: No space left on device\n");
+  EXPECT_TRUE(dir.snapshot().empty());
 }
 
 TEST(HelpScreen, VersionAtATerminalIsThatLineAlone) {
