@@ -300,6 +300,7 @@ TEST(RenameRoms, MissingKnowFolderIsMade) {
     expected["know/Alpha.rom"] = a;
     expected["knowroms.txt"] = logRun(stamp, {"Alpha"});
     EXPECT_EQ(c.dir.snapshot(), expected);
+    if (windowsBuildUnderWine()) continue;  // no permission bits there
     mode_t mask = ::umask(0);
     ::umask(mask);
     struct stat st;

@@ -131,6 +131,8 @@ TEST(LanguageRun, StartsACatalogueInOneCommand) {
       for (const auto& [name, bytes] : c.made) expected[name] = bytes;
       expected[c.langPath] = english ? "ENGLISH\r\n" : "SPANISH\r\n";
       EXPECT_EQ(dir.snapshot(), expected);
+      // Windows has no permission bits: a new folder inherits its parent's.
+      if (windowsBuildUnderWine()) continue;
       for (const auto& [name, bytes] : c.made) {
         if (name.back() != '/') continue;
         struct stat st;
