@@ -81,12 +81,13 @@ set(KARTUVO_WINE_LEFT_OUT
   # the start: none of them reaches a Windows program under Wine as the case
   # means it (and Wine shows a Linux link as the file it leads to).
   *ForARealUser* *PlantedLink* *PlantedWorkingCopy* *CannotBeWritten* *CannotBeOpened* *CannotBeRead*
-  *CannotBeRemoved* *WentAway* *FailedAppend* *FailedWrite* *FailuresLeave* *FailuresOfThe* *FailedOpening*
+  *CannotBeRemoved* *CannotBeMade* *WentAway* *FailedAppend* *FailedWrite* *FailuresLeave* *FailuresOfThe* *FailedOpening*
   Diagnostics.EveryFailureNamesWhatFailed ImageNames.AddNamesAliasedImagesByTheirRealNames
   ImageNames.RenameNamesAliasedImagesByTheirRealNames NameEditor.ReadOnlyDatabaseFailsAtTheFirstWrite
   LanguageFile.OnlyTheStartOfItsFirstLineIsRead DatabaseSort.AlreadySortedDatabaseIsNotWritten
   CatalogueLock.WithoutStandardErrorTheLineGoesNowhere ClosingSummary.LostOutputIsNoSuccess
   Listing.ReadOnlyDatabaseIsListed LanguageStep.ReadOnlyLanguageFileCannotBeWritten
+  HelpScreen.VersionIntoAFullOutputIsNoSuccess
   Database.ReadOnlyDatabaseIsStillCounted Cases/ReadOnlyMark.RootIsRefusedLikeAnyUser/*
   # Windows has no permission bits to keep, and a Unix socket in a file's
   # place is an error of Wine's own there.

@@ -10,7 +10,8 @@ cmake --build build-demo -j"$(nproc)" --target kartuvo >/dev/null
 kartuvo=$PWD/build-demo/kartuvo
 
 rm -rf demo
-mkdir -p demo/system demo/inbox demo/know
+# Only the images' folder: -ENGLISH makes system/ and know/ beside it.
+mkdir -p demo/inbox
 cd demo
 # Each image holds its own numbered text, so the four sampled places differ.
 for game in "Zanac" "Knightmare" "Penguin Adventure"; do

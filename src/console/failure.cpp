@@ -14,19 +14,6 @@ namespace kartuvo {
 
 namespace {
 
-constexpr const char* kStartHint =
-    "this folder is not a Kartuvo catalogue yet; start one with: "
-    "mkdir -p system inbox know && kartuvo -ENGLISH (or -SPANISH)";
-
-// No system/ folder, or no system/lang.dat in it. A folder that cannot be
-// looked at is not called new.
-bool outsideACatalogue() {
-  platform::PathKind kind;
-  if (platform::pathKind("system", kind) != 0) return false;
-  if (kind != platform::PathKind::Folder) return true;
-  return platform::pathKind("system/lang.dat", kind) == 0 && kind == platform::PathKind::Missing;
-}
-
 constexpr std::size_t kMemoryReserve = 256 * 1024;
 char* memoryReserve = nullptr;
 Site outOfMemorySite{};
@@ -71,6 +58,17 @@ struct EarlyHandler {
 EarlyHandler earlyHandler;
 
 }  // namespace
+
+bool outsideACatalogue() {
+  platform::PathKind kind;
+  if (platform::pathKind("system", kind) != 0) return false;
+  if (kind != platform::PathKind::Folder) return true;
+  return platform::pathKind("system/lang.dat", kind) == 0 && kind == platform::PathKind::Missing;
+}
+
+std::string startHintLine() {
+  return "kartuvo: this folder is not a Kartuvo catalogue yet; start one with: kartuvo -ENGLISH (or -SPANISH)\n";
+}
 
 void reportFailedAllocations(Site site) {
   outOfMemorySite = site;
@@ -159,11 +157,15 @@ FailureCause fileCause(const std::string& path, std::string detail) {
 
 FailureCause errnoCause(int error, const std::string& path) { return fileCause(path, systemErrorText(error)); }
 
+std::string diagnosticLine(const FailureCause& cause) {
+  std::string line = "kartuvo: ";
+  if (!cause.subject.empty()) line += cause.subject + ": ";
+  return line + cause.detail + "\n";
+}
+
 std::string diagnosticLines(const FailureCause& cause) {
-  std::string lines = "kartuvo: ";
-  if (!cause.subject.empty()) lines += cause.subject + ": ";
-  lines += cause.detail + "\n";
-  if (outsideACatalogue()) lines += std::string("kartuvo: ") + kStartHint + "\n";
+  std::string lines = diagnosticLine(cause);
+  if (outsideACatalogue()) lines += startHintLine();
   return lines;
 }
 
@@ -192,6 +194,13 @@ int reportRunFailure(const RunFailure& failure) {
   // *Break* follows the line typed at the prompt; a report starts a line.
   if (!failure.userBreak) screen.endLine();
   screen.printLine(reportLine(failure));
+  screen.flush();
+  // The cause is written even when standard output is gone. At a terminal it
+  // comes right under the report, before the key wait, so that the user
+  // reads what failed while the program waits; it is written while the
+  // terminal still turns a line feed into a new line.
+  std::string lines = failure.userBreak ? std::string() : diagnosticLines(failure.cause);
+  if (!lines.empty()) platform::writeStandardError(lines.data(), lines.size());
   // When a person sits at the terminal, the report stays until a key is hit.
   if (platform::standardInputIsTerminal() && platform::standardOutputIsTerminal()) {
     {
@@ -210,13 +219,9 @@ int reportRunFailure(const RunFailure& failure) {
       platform::discardTypeAhead();
     }
     screen.endLine();
+    screen.flush();
   }
-  screen.flush();
-  if (failure.userBreak) return 130;
-  // The cause is written even when standard output is gone.
-  std::string lines = diagnosticLines(failure.cause);
-  platform::writeStandardError(lines.data(), lines.size());
-  return 1;
+  return failure.userBreak ? 130 : 1;
 }
 
 }  // namespace kartuvo

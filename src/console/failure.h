@@ -6,7 +6,7 @@
 // prints the report from it and ends the run with its exit status.
 //
 // Every failure also says what failed, in the terms of this system: after
-// the report (and after its key wait at a terminal) one line goes to
+// the report (and before its key wait at a terminal) one line goes to
 // standard error,
 //
 //   kartuvo: system/lang.dat: No such file or directory
@@ -93,9 +93,18 @@ FailureCause fileCause(const std::string& path, std::string detail);
 // The cause of a failed system call on `path`: the system's text for `error`.
 FailureCause errnoCause(int error, const std::string& path);
 
+// "kartuvo: subject: detail" and a line feed.
+std::string diagnosticLine(const FailureCause& cause);
 // The line (or, outside a catalogue folder, the two lines) that follows the
 // report on standard error, each ended by a line feed.
 std::string diagnosticLines(const FailureCause& cause);
+
+// No system/ folder, or no system/lang.dat in it: the folder is no catalogue
+// yet. A folder that cannot be looked at is not called new.
+bool outsideACatalogue();
+// The line on standard error, ended by a line feed, that tells how to start
+// a catalogue in such a folder.
+std::string startHintLine();
 
 // A run cut short, on its way to the top of the run: what its report says.
 // Nothing but the top of the run catches it.
@@ -119,10 +128,10 @@ struct RunFailure {
 std::string reportLine(const RunFailure& failure);
 
 // For the top of the run, once every step below it is left: prints the
-// report on the console, waits for a key when a person sits at the terminal,
-// then writes the cause to standard error, so that it is the last thing a
-// terminal shows and comes after the report when both streams go to one
-// file. Returns the exit status: 1, or 130 for *Break*.
+// report on the console, then writes the cause to standard error (after the
+// report when both streams go to one file), then waits for a key when a
+// person sits at the terminal, so the cause shows under the report while
+// the program waits. Returns the exit status: 1, or 130 for *Break*.
 int reportRunFailure(const RunFailure& failure);
 
 // From now on an allocation that fails ends the run with the report for

@@ -36,8 +36,7 @@ TEST(ErrorNumber, LocationCodeForm) {
 // where the current folder is no catalogue folder yet.
 TEST(FailureCause, DiagnosticLines) {
   const std::string hint =
-      "kartuvo: this folder is not a Kartuvo catalogue yet; start one with: "
-      "mkdir -p system inbox know && kartuvo -ENGLISH (or -SPANISH)\n";
+      "kartuvo: this folder is not a Kartuvo catalogue yet; start one with: kartuvo -ENGLISH (or -SPANISH)\n";
   const struct {
     const char* what;
     void (*setUp)(const testing::TempDir&);

@@ -54,7 +54,7 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"list", FileOp::List},     {"stat", FileOp::Stat},     {"chmod", FileOp::Chmod},
       {"chown", FileOp::Chown},
       {"lock", FileOp::Lock},     {"readdir", FileOp::ReadDir}, {"fstat", FileOp::Fstat},
-      {"any", FileOp::Any}};
+      {"mkdir", FileOp::MakeFolder}, {"any", FileOp::Any}};
   static const std::map<std::string, int> errors = {
       {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"EACCES", EACCES}, {"EPERM", EPERM},
       {"EROFS", EROFS},   {"ENOSPC", ENOSPC},   {"EMFILE", EMFILE},
@@ -64,7 +64,7 @@ bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules) {
       {"ENFILE", ENFILE}, {"EINVAL", EINVAL},   {"ENAMETOOLONG", ENAMETOOLONG},
       {"EIO", EIO},       {"EISDIR", EISDIR},   {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
       {"ENOMEM", ENOMEM}, {"ETXTBSY", ETXTBSY}, {"EWOULDBLOCK", EWOULDBLOCK}, {"ENOLCK", ENOLCK},
-      {"EOPNOTSUPP", EOPNOTSUPP}, {"EBADF", EBADF}, {"ENOSYS", ENOSYS},
+      {"EOPNOTSUPP", EOPNOTSUPP}, {"EBADF", EBADF}, {"ENOSYS", ENOSYS}, {"EEXIST", EEXIST},
       {"KILL", kKillRun},     {"PAUSE", kPauseRun}};
   rules.clear();
   std::size_t start = 0;

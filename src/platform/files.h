@@ -101,6 +101,10 @@ void giveOwner(const FileHandle& file, const FileOwner& owner);
 // The same with both names taken exactly as they are, nothing looked up.
 [[nodiscard]] int renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo);
 [[nodiscard]] int removeFile(const std::string& path);
+// Makes the folder `path`, its permission bits those the umask leaves of
+// rwxrwxrwx. Its folder is looked up ignoring case, the new name is written
+// as given; EEXIST when anything has the name already.
+[[nodiscard]] int makeFolder(const std::string& path);
 
 // The text of the symbolic link `path` (not followed); EINVAL when it is
 // no link.
@@ -218,7 +222,7 @@ std::string errorText(int error);
 // entries (one per entry, and the one that finds its end); Fstat is the
 // look at a file that an opening has just opened.
 enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod,
-                    Chown, Lock, ReadDir, Fstat, Any /* in a rule: every kind of operation */ };
+                    Chown, Lock, ReadDir, Fstat, MakeFolder, Any /* in a rule: every kind of operation */ };
 
 struct FaultRule {
   FileOp op = FileOp::Open;

@@ -466,6 +466,12 @@ int removeFile(const std::string& path) {
   return ::unlink(real.c_str()) == 0 ? 0 : errno;
 }
 
+int makeFolder(const std::string& path) {
+  std::string real = resolveFolderOf(path);
+  if (int fault = injectedFault(FileOp::MakeFolder, real)) return fault;
+  return ::mkdir(real.c_str(), 0777) == 0 ? 0 : errno;
+}
+
 int readLinkText(const std::string& path, std::string& text) {
   std::string real = resolvePath(path);
   if (int fault = injectedFault(FileOp::Stat, real)) return fault;

@@ -1,5 +1,5 @@
-// The file layer's lock file, its replacement files and the check that a
-// name still holds an open file.
+// The file layer's lock file, its replacement files, the check that a
+// name still holds an open file, and making a folder.
 #include "files.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +113,31 @@ TEST(Replacement, EachOpeningGetsANewFileBesideTheTarget) {
   discardReplacement(second);
   EXPECT_TRUE(kartuvo::testing::scratchFiles(dir).empty());
   EXPECT_EQ(dir.read("list.txt"), "old\r\n");
+}
+
+// A new folder gets the name as written, inside a folder found ignoring
+// case; a name that is taken, by anything, is never made over.
+TEST(MakeFolder, MakesOnlyWhatIsMissing) {
+  kartuvo::testing::InTempFolder here;
+  here.dir.makeFolder("SYSTEM");
+  here.dir.write("file", "x");
+  const struct {
+    const char* path;
+    int error;
+    const char* made;  // what exists afterwards as a folder; nullptr: nothing new
+  } cases[] = {
+      {"inbox", 0, "inbox"},          {"system/sub", 0, "SYSTEM/sub"},
+      {"SYSTEM", EEXIST, nullptr},    {"file", EEXIST, nullptr},
+      {"missing/sub", ENOENT, nullptr}, {"file/sub", ENOTDIR, nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(makeFolder(c.path), c.error) << c.path;
+    if (!c.made) continue;
+    PathKind kind;
+    ASSERT_EQ(pathKind(c.made, kind), 0);
+    EXPECT_EQ(kind, PathKind::Folder) << c.made;
+  }
+  EXPECT_EQ(here.dir.read("file"), "x");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 using namespace summary_sites;  // the location codes, sites.def
 }  // namespace
 
-void printClosingSummary(const RunState& run) {
+void printClosingSummary(const RunState& run, bool catalogueFolder) {
   Console& screen = console();
   for (int i = 0; i < 3; ++i) screen.printLine("");
   screen.printLine("Kartuvo 1.4.b.   (11/12/2000)");
@@ -18,10 +18,13 @@ void printClosingSummary(const RunState& run) {
   screen.printLine("Free software under the MIT licence");
   screen.printLine("Kartuvo developers");
   screen.printLine("");
-  RomDatabase db;
-  open(db, kDatabasePath, kSiteOpen);
-  std::uint64_t count = recordCount(db, kSiteCount);
-  close(db, kSiteClose);
+  std::uint64_t count = 0;
+  if (catalogueFolder) {
+    RomDatabase db;
+    open(db, kDatabasePath, kSiteOpen);
+    count = recordCount(db, kSiteCount);
+    close(db, kSiteClose);
+  }
   screen.printText(pick(run, {"ROMS en la base de datos:", "ROMS on database:"}));
   screen.printNumber(count);
   screen.endLine();

@@ -7,6 +7,8 @@
 namespace kartuvo {
 
 // Prints the closing summary; the caller then ends the run with status 0.
-void printClosingSummary(const RunState& run);
+// Outside a catalogue folder (a help screen there) there is no database to
+// count: the count is 0, and no file is opened or made.
+void printClosingSummary(const RunState& run, bool catalogueFolder = true);
 
 }  // namespace kartuvo

@@ -15,11 +15,16 @@ CommandMode parseCommandMode(const std::string& commandTail) {
       {"-SPANISH", CommandMode::Spanish}, {"-ENGLISH", CommandMode::English},
       {"-EDIT", CommandMode::Edit},       {"-LIST", CommandMode::List},
       {"-SHORT", CommandMode::Sort},      {"-?", CommandMode::Help},
+      {"", CommandMode::Help},            {"/?", CommandMode::Help},
+      {"-H", CommandMode::Help},          {"-HELP", CommandMode::Help},
+      {"--HELP", CommandMode::Help},      {"--VERSION", CommandMode::Version},
   };
   for (const auto& candidate : kOptions) {
     if (option == candidate.text) return candidate.mode;
   }
-  return CommandMode::Help;
+  return CommandMode::UnknownCommand;
 }
+
+bool showsHelpScreen(CommandMode mode) { return mode == CommandMode::Help || mode == CommandMode::UnknownCommand; }
 
 }  // namespace kartuvo

@@ -15,10 +15,17 @@ enum class CommandMode : std::uint16_t {
   Edit = 5,
   List = 6,
   Sort = 7,
+  Version = 8,         // --version: the program's name and version, nothing else
+  UnknownCommand = 9,  // a tail that names no command: the help screen, then a usage error
 };
 
 // The command tail: blanks at its start skipped, a-z upper-cased, then
-// compared whole with each option; anything else is Help.
+// compared whole with each option. The empty tail and -?, /?, -H, -HELP and
+// --HELP are Help; anything that is no option is UnknownCommand.
 CommandMode parseCommandMode(const std::string& commandTail);
+
+// Help and UnknownCommand: the runs that show the help screen, which take no
+// lock and, outside a catalogue folder, make and read no file.
+bool showsHelpScreen(CommandMode mode);
 
 }  // namespace kartuvo

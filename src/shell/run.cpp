@@ -5,6 +5,7 @@
 #include "inbox.h"
 #include "name_editor.h"
 #include "terminal.h"
+#include "catalogue_folders.h"
 #include "catalogue_lock.h"
 #include "closing_summary.h"
 #include "console.h"
@@ -13,6 +14,7 @@
 #include "sites.h"
 #include "language.h"
 #include "command_mode.h"
+#include "program_version.h"
 #include "run.h"
 #include "run_state.h"
 
@@ -22,18 +24,46 @@ namespace {
 
 using namespace run_sites;  // the location codes, sites.def
 
+// The help screen, for a help request and for a tail that names no command
+// (a usage error: exit status 2, and standard error names the tail). It
+// takes no lock. Outside a catalogue folder it speaks English, counts no
+// database and makes no file, and standard error tells how to start one.
+int runHelpScreen(RunState& run, CommandMode mode, const std::string& commandTail) {
+  Console& screen = console();
+  const bool catalogueFolder = !outsideACatalogue();
+  if (catalogueFolder) settleLanguage(run, mode);
+  else run.language = Language::English;
+  showHelpScreen(run);
+  printClosingSummary(run, catalogueFolder);
+  screen.flush();
+  std::string lines;
+  if (screen.broken()) lines += diagnosticLine({kStandardOutput, systemErrorText(screen.brokenError())});
+  if (mode == CommandMode::UnknownCommand) lines += diagnosticLine({"", "unknown command: " + commandTail});
+  if (!catalogueFolder) lines += startHintLine();
+  if (!lines.empty()) platform::writeStandardError(lines.data(), lines.size());
+  if (mode == CommandMode::UnknownCommand) return 2;
+  return screen.broken() ? 1 : 0;
+}
+
 // The run from the screen's set-up to the closing summary; returns the exit
 // status. A failure leaves it by the RunFailure of failRun.
 int runCourse(const std::string& commandTail) {
-  RunState run;
+  const CommandMode mode = parseCommandMode(commandTail);
+  // Its one line and nothing else: not even the screen is set up.
+  if (mode == CommandMode::Version) return printVersion();
 
+  RunState run;
   Console& screen = console();
   screen.setScreenColours(kNormalColour, 0, 0);
   screen.clearScreen();
 
-  const CommandMode mode = parseCommandMode(commandTail);
+  if (showsHelpScreen(mode)) return runHelpScreen(run, mode, commandTail);
+  // A catalogue in one command: the folders first, so that the run can take
+  // the lock in the system/ it made.
+  if (mode == CommandMode::Spanish || mode == CommandMode::English) makeCatalogueFolders();
   CatalogueLock lock = lockCatalogue(mode);
   settleLanguage(run, mode);
+  if (mode == CommandMode::Rename) makeKnownFolder();
 
   // Known images that -RENAME could not move, and filed ones that -EDIT could
   // not rename: the run did not do all it was asked, and a script must learn
@@ -54,8 +84,9 @@ int runCourse(const std::string& commandTail) {
       imagesNotMoved = runNameEditor(run);
       break;
     case CommandMode::Help:
-      showHelpScreen(run);
-      break;
+    case CommandMode::UnknownCommand:
+    case CommandMode::Version:
+      break;  // their runs end above
     case CommandMode::Add:
     case CommandMode::Rename: {
       if (!scanInbox(run, scan)) break;

@@ -514,6 +514,14 @@ int removeFile(const std::string& path) {
   return pathErrno(error, real);
 }
 
+int makeFolder(const std::string& path) {
+  std::string real = resolveFolderOf(path);
+  if (int fault = injectedFault(FileOp::MakeFolder, real)) return fault;
+  // The folder's permissions come from its parent's, as Windows gives them.
+  if (::CreateDirectoryW(widePath(real).c_str(), nullptr)) return 0;
+  return pathErrno(::GetLastError(), real);
+}
+
 // The program makes no symbolic links on Windows (making one needs a
 // privilege there), and reads none.
 int readLinkText(const std::string& path, std::string&) {

@@ -87,18 +87,32 @@ TEST(CatalogueLock, ASecondWritingRunStopsAndChangesNothing) {
   }
 }
 
-// The help screen writes nothing but a missing empty database and takes no
-// lock: it is shown while another run is busy.
+// No help request takes the lock: the help screen (writing nothing but a
+// missing empty database), a tail that names no command and --version are
+// all shown while another run is busy.
 TEST(CatalogueLock, HelpIsShownWhileAnotherRunIsBusy) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* shows;
+    const char* err;
+  } cases[] = {
+      {{"-?"}, 0, "ROMS on database: 3 ", ""},
+      {{"-ADD", "X"}, 2, "ROMS on database: 3 ", "kartuvo: unknown command: -ADD X\n"},
+      {{"--version"}, 0, "kartuvo ", ""},
+  };
   BusyCatalogue c;
   HeldRun busy(c.dir, {"-ADD"});
   ASSERT_TRUE(busy.waitFor("ROM name? ")) << busy.out;
   auto before = c.dir.snapshot();
-  RunResult help = runKartuvo(c.dir, {"-?"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("ROMS on database: 3 "), std::string::npos) << help.out;
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(c.dir.snapshot(), before);
+  for (const auto& request : cases) {
+    SCOPED_TRACE(request.args[0]);
+    RunResult help = runKartuvo(c.dir, request.args);
+    EXPECT_EQ(help.status, request.status);
+    EXPECT_NE(help.out.find(request.shows), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, request.err);
+    EXPECT_EQ(c.dir.snapshot(), before);
+  }
   busy.send("Holder_Game\n");
   EXPECT_EQ(busy.finish().status, 0);
 }
@@ -119,15 +133,15 @@ TEST(CatalogueLock, ALockFileLeftByAKilledRunStopsNobody) {
 }
 
 // Without a system folder there is nothing to lock: the run ends with the
-// language step's report as it always did, and creates nothing.
+// language step's report as it always did, and creates nothing (-RENAME
+// makes no know/ outside a catalogue).
 TEST(CatalogueLock, NoSystemFolderEndsAtTheLanguageStep) {
-  for (const char* option : {"-LIST", "-SPANISH"}) {
+  for (const char* option : {"-LIST", "-RENAME"}) {
     SCOPED_TRACE(option);
     TempDir dir;
     RunResult run = runKartuvo(dir, {option});
     EXPECT_EQ(run.status, 1);
-    std::string site = std::string(option) == "-LIST" ? "0103:0004" : "0103:0001";
-    EXPECT_EQ(run.out, fatalReport("Path not found", site));
+    EXPECT_EQ(run.out, fatalReport("Path not found", "0103:0004"));
     EXPECT_TRUE(dir.snapshot().empty());
   }
 }

@@ -1,6 +1,6 @@
 // The line on standard error that follows every fatal error report and names
 // what failed, the line that tells how to start a catalogue folder, and where
-// they come: after the report, after its key wait at a terminal, never in
+// they come: after the report, before its key wait at a terminal, never in
 // standard output, and also when standard output is gone.
 #include <gtest/gtest.h>
 
@@ -111,27 +111,51 @@ TEST(Diagnostics, TheLineIsWrittenWhenStandardOutputIsGone) {
   EXPECT_EQ(run.err, diagnosticLine("system/lang.dat", "No such file or directory") + startCatalogueLine());
 }
 
-// At a terminal the line comes once the key wait is over, below the report,
-// so the report is not pushed about while it is being read.
-TEST(DiagnosticsAtATerminal, TheLineFollowsTheKeyWait) {
-  TempDir dir;
-  dir.makeFolder("system");
-  PtySession session(dir, {"-?"});
-  ASSERT_TRUE(session.waitFor("Hit any key to return to system"));
-  EXPECT_FALSE(session.waitFor("kartuvo:", 400)) << "the line must wait for the key";
-  int status = -1;
-  for (int tries = 0; tries < 50 && status == -1; ++tries) {
-    session.send("x");
-    status = session.waitExit(100);
+// At a terminal the lines on standard error (here on the same terminal) come
+// right under the report and before its key wait, so the user reads what
+// failed while the program waits; nothing follows the key.
+TEST(DiagnosticsAtATerminal, TheLinesComeBeforeTheKeyWait) {
+  const struct {
+    const char* what;
+    bool catalogue;
+    const char* faults;  // nullptr: none
+    std::string report;
+    std::string lines;
+  } cases[] = {
+      {"no catalogue yet", false, nullptr, "File not found in module KARTUVO  at address 0103:0004",
+       diagnosticLine("system/lang.dat", "No such file or directory") + startCatalogueLine()},
+      {"a list the disk cannot take", true, "write@list.txt=ENOSPC",
+       "Disk full in module KARTUVO  at address 0202:0005", diagnosticLine("list.txt", "No space left on device")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.makeFolder("system");
+    if (c.catalogue) {
+      dir.makeCatalogue(true);
+      dir.write("system/msx.dat", databaseBytes({"Alpha"}));
+    }
+    PtyOptions options;
+    if (c.faults) {
+      options.faulty = true;
+      options.env = {{"KARTUVO_FAULTS", c.faults}};
+    }
+    PtySession session(dir, {"-LIST"}, options);
+    ASSERT_TRUE(session.waitFor("Hit any key to return to system")) << lf(session.screen);
+    // The terminal turns each line feed into CR LF (the report's CR LF too).
+    const std::string shown = c.report + "\r\r\n" + crlf(c.lines) + "\r\r\nHit any key to return to system";
+    std::size_t report = session.screen.find(c.report);
+    ASSERT_NE(report, std::string::npos) << lf(session.screen);
+    EXPECT_EQ(session.screen.substr(report), shown);
+    int status = -1;
+    for (int tries = 0; tries < 50 && status == -1; ++tries) {
+      session.send("x");
+      status = session.waitExit(100);
+    }
+    EXPECT_EQ(status, 1);
+    std::size_t wait = session.screen.find("Hit any key to return to system");
+    EXPECT_EQ(session.screen.find("kartuvo:", wait), std::string::npos) << lf(session.screen.substr(wait));
   }
-  EXPECT_EQ(status, 1);
-  const std::string& screen = session.screen;
-  std::size_t wait = screen.find("Hit any key to return to system");
-  ASSERT_NE(wait, std::string::npos);
-  // The terminal turns each line feed into CR LF (the report's CR LF too).
-  EXPECT_EQ(screen.substr(wait), "Hit any key to return to system\r\r\n" +
-                                     crlf(diagnosticLine("system/lang.dat", "No such file or directory") +
-                                          startCatalogueLine()));
 }
 
 // *Break* is the user's own doing: its exit status says it, no line follows.

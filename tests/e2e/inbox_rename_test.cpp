@@ -1,6 +1,7 @@
 // -RENAME: known images moved into know/ under their catalogue names and
 // logged, unknown ones reported, the rename log with its header, and the
-// moves that cannot be done (no know/ folder, a different file in the way).
+// moves that cannot be done (a different file in the way), and know/ made
+// where it is missing.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -279,32 +280,60 @@ TEST(RenameRoms, ARunWhoseOnlyMoveFailedExitsWithOne) {
 }
 
 // Without know/ no move can happen: nothing is counted or logged as renamed.
-TEST(RenameRoms, MissingKnowFolderMovesNothing) {
+// A catalogue without know/: -RENAME makes it (the umask's permissions) and
+// files the images in it as usual.
+TEST(RenameRoms, MissingKnowFolderIsMade) {
   for (bool english : {true, false}) {
     SCOPED_TRACE(english ? "English" : "Spanish");
     Catalogue c(english, false);
     std::string a = c.add("a.rom", 16384, 1, "Alpha");
     std::string b = c.add("b.rom", 16384, 2);
-    std::string d = c.add("d.rom", 16384, 4, "Delta");
     c.writeDatabase();
     TimedRun run = renameRun(c.dir);
-    std::string reason =
-        std::string(english ? "System error: " : "Error del sistema: ") + "No such file or directory";
-    EXPECT_EQ(run.result.status, 1);
-    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 3) + notMoved(english, "A.rom", reason) +
-                                   unknown(english, "B.rom") + notMoved(english, "D.rom", reason) +
-                                   counts(english, 0, 1, 2) + closingSummary(english, 2)));
-    std::string stamp = checkLog(c.dir, run, "", {});
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 1, 2) + moved() + unknown(english, "B.rom") +
+                                   counts(english, 1, 1) + closingSummary(english, 1)));
+    EXPECT_EQ(run.result.err, "");
+    std::string stamp = checkLog(c.dir, run, "", {"Alpha"});
     auto expected = catalogueFiles(english, c.database,
-                                   listingText({{"A", "a.rom", 16384}, {"B", "b.rom", 16384},
-                                                {"D", "d.rom", 16384}}),
-                                   imageList({"A", "B", "D"}));
+                                   listingText({{"A", "a.rom", 16384}, {"B", "b.rom", 16384}}),
+                                   imageList({"A", "B"}));
     expected["inbox/"] = "";
-    expected["inbox/a.rom"] = a;
     expected["inbox/b.rom"] = b;
-    expected["inbox/d.rom"] = d;
-    expected["knowroms.txt"] = logRun(stamp, {});
+    expected["know/"] = "";
+    expected["know/Alpha.rom"] = a;
+    expected["knowroms.txt"] = logRun(stamp, {"Alpha"});
     EXPECT_EQ(c.dir.snapshot(), expected);
+    if (windowsBuildUnderWine()) continue;  // no permission bits there
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st;
+    ASSERT_EQ(::stat(c.dir.at("know").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777 & ~mask);
+  }
+}
+
+// A know/ that cannot be made ends the run before the scan, with the report
+// and the system's reason; nothing is moved or logged.
+TEST(RenameRoms, KnowFolderThatCannotBeMadeIsReported) {
+  const struct {
+    const char* error;
+    const char* report;
+    const char* reason;
+  } cases[] = {{"EACCES", "Path/File access error", "Permission denied"},
+               {"EROFS", "Permission denied", "Read-only file system"},
+               {"ENOSPC", "Disk full", "No space left on device"}};
+  for (const auto& f : cases) {
+    SCOPED_TRACE(f.error);
+    Catalogue c(true, false);
+    c.add("a.rom", 16384, 1, "Alpha");
+    c.writeDatabase();
+    auto before = c.dir.snapshot();
+    RunResult run = runKartuvo(c.dir, {"-RENAME"}, {.faulty = true, .faults = std::string("mkdir@know=") + f.error});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, fatalReport(f.report, "0109:0003"));
+    EXPECT_EQ(run.err, diagnosticLine("know", f.reason));
+    EXPECT_EQ(c.dir.snapshot(), before);
   }
 }
 

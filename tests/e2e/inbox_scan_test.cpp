@@ -54,6 +54,9 @@ TEST(InboxScan, NoImageEndsTheCommandAfterTheScan) {
       expected["inbox/readme.txt"] = "not an image";
       expected["inbox/.hidden.rom"] = "hidden";
     }
+    // -RENAME makes the folder it files the images in, images or none.
+    const std::string option = c.option;
+    if (option == "-RENAME" || option == "-rename") expected["know/"] = "";
     // No rename log is started and nothing is moved when there is no image.
     EXPECT_EQ(dir.snapshot(), expected);
     EXPECT_EQ(run.err, "");

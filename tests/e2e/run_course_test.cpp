@@ -112,17 +112,23 @@ TEST(LanguageFile, UpperCaseNamesOfAFatDisk) {
   dir.write("SYSTEM/LANG.DAT", "ENGLISH\r\n");
   dir.write("SYSTEM/MSX.DAT", std::string(336, 'm'));
   EXPECT_EQ(runKartuvo(dir, {"-?"}).out, englishHelp() + closingSummary("ROMS on database: 3 "));
+  dir.makeFolder("INBOX");
+  dir.makeFolder("Know");
   RunResult spanish = runKartuvo(dir, {"-SPANISH"});
   EXPECT_EQ(spanish.status, 0);
-  EXPECT_EQ(dir.snapshot(), (std::map<std::string, std::string>{{"SYSTEM/", ""},
+  EXPECT_EQ(dir.snapshot(), (std::map<std::string, std::string>{{"INBOX/", ""},
+                                                               {"Know/", ""},
+                                                               {"SYSTEM/", ""},
                                                                {"SYSTEM/LANG.DAT", "SPANISH\r\n"},
                                                                {"SYSTEM/MSX.DAT", std::string(336, 'm')}}));
   TempDir fresh;
   fresh.makeFolder("System");
   EXPECT_EQ(runKartuvo(fresh, {"-ENGLISH"}).status, 0);
-  EXPECT_EQ(fresh.snapshot(),
-            (std::map<std::string, std::string>{
-                {"System/", ""}, {"System/lang.dat", "ENGLISH\r\n"}, {"System/msx.dat", ""}}));
+  EXPECT_EQ(fresh.snapshot(), (std::map<std::string, std::string>{{"System/", ""},
+                                                                 {"System/lang.dat", "ENGLISH\r\n"},
+                                                                 {"System/msx.dat", ""},
+                                                                 {"inbox/", ""},
+                                                                 {"know/", ""}}));
 }
 
 TEST(LanguageFile, EnglishReplacesWhatTheFileHeld) {
@@ -146,10 +152,7 @@ TEST(LanguageStep, FailuresEndTheRunBeforeAnyCommand) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"no system, reading", false, nullptr, "-?", fatalReport("Path not found", "0103:0004"), kMissing + kStart},
-      {"no system, writing", false, nullptr, "-ENGLISH", fatalReport("Path not found", "0103:0001"),
-       kMissing + kStart},
-      {"no system, spanish", false, nullptr, "-SPANISH", fatalReport("Path not found", "0103:0001"),
+      {"no system, reading", false, nullptr, "-SHORT", fatalReport("Path not found", "0103:0004"),
        kMissing + kStart},
       {"no language file", true, nullptr, "-LIST", fatalReport("File not found", "0103:0004"), kMissing + kStart},
       {"empty language file", true, "", "-?", fatalReport("Input past end of file", "0103:0005"), kEnded},
@@ -345,7 +348,7 @@ TEST(Terminal, PrintedLinesReachTheScreenBeforeAFifoIsReported) {
 TEST(Terminal, FatalReportWaitsForAKeyOnlyAtTheTerminal) {
   TempDir dir;
   dir.makeFolder("system");
-  PtySession session(dir, {"-?"});
+  PtySession session(dir, {"-LIST"});
   ASSERT_TRUE(session.waitFor("Hit any key to return to system"));
   EXPECT_NE(session.screen.find("File not found in module KARTUVO  at address 0103:0004"),
             std::string::npos);
@@ -357,7 +360,7 @@ TEST(Terminal, FatalReportWaitsForAKeyOnlyAtTheTerminal) {
   session.send("x");
   EXPECT_EQ(session.waitExit(), 1);
 
-  RunResult redirected = runKartuvo(dir, {"-?"});
+  RunResult redirected = runKartuvo(dir, {"-LIST"});
   EXPECT_EQ(redirected.out.find("Hit any key"), std::string::npos);
 }
 

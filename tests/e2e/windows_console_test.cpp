@@ -116,5 +116,32 @@ TEST_F(WindowsConsole, TheHighlightIsBrightWhiteUnlessColoursAreOff) {
   }
 }
 
+// In a Windows console too, the lines on standard error come under the
+// report before its key wait, and the key ends the run.
+TEST_F(WindowsConsole, TheReportsLinesComeBeforeItsKeyWait) {
+  TempDir dir;
+  dir.makeFolder("system");
+  PtyOptions options;
+  options.windowsConsole = true;
+  PtySession session(dir, {"-LIST"}, options);
+  ASSERT_TRUE(session.waitFor("Hit any key to return to system", 20000)) << lf(session.screen);
+  std::size_t report = session.screen.find("File not found in module KARTUVO");
+  std::size_t cause = session.screen.find("kartuvo: system/lang.dat: ");
+  std::size_t hint = session.screen.find("kartuvo: this folder is not a Kartuvo catalogue yet");
+  std::size_t wait = session.screen.find("Hit any key to return to system");
+  ASSERT_NE(report, std::string::npos) << lf(session.screen);
+  ASSERT_NE(cause, std::string::npos) << lf(session.screen);
+  ASSERT_NE(hint, std::string::npos) << lf(session.screen);
+  EXPECT_LT(report, cause);
+  EXPECT_LT(cause, hint);
+  EXPECT_LT(hint, wait);
+  int status = -1;
+  for (int tries = 0; tries < 100 && status == -1; ++tries) {
+    session.send("x");
+    status = session.waitExit(200);
+  }
+  EXPECT_EQ(status, 1);
+}
+
 }  // namespace
 }  // namespace kartuvo::testing

@@ -619,8 +619,7 @@ std::string diagnosticLine(const std::string& subject, const std::string& detail
 }
 
 std::string startCatalogueLine() {
-  return "kartuvo: this folder is not a Kartuvo catalogue yet; start one with: "
-         "mkdir -p system inbox know && kartuvo -ENGLISH (or -SPANISH)\n";
+  return "kartuvo: this folder is not a Kartuvo catalogue yet; start one with: kartuvo -ENGLISH (or -SPANISH)\n";
 }
 
 std::string recordBytes(int number, const std::string& field) {
