@@ -279,7 +279,6 @@ TEST(RenameRoms, ARunWhoseOnlyMoveFailedExitsWithOne) {
   EXPECT_EQ(c.dir.snapshot(), expected);
 }
 
-// Without know/ no move can happen: nothing is counted or logged as renamed.
 // A catalogue without know/: -RENAME makes it (the umask's permissions) and
 // files the images in it as usual.
 TEST(RenameRoms, MissingKnowFolderIsMade) {
@@ -291,7 +290,7 @@ TEST(RenameRoms, MissingKnowFolderIsMade) {
     c.writeDatabase();
     TimedRun run = renameRun(c.dir);
     EXPECT_EQ(run.result.status, 0);
-    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 1, 2) + moved() + unknown(english, "B.rom") +
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 1, 2) + moved("a.rom", "Alpha.rom") + unknown(english, "B.rom") +
                                    counts(english, 1, 1) + closingSummary(english, 1)));
     EXPECT_EQ(run.result.err, "");
     std::string stamp = checkLog(c.dir, run, "", {"Alpha"});
