@@ -8,6 +8,7 @@
 #include "files.h"
 #include "ascii.h"
 #include "native_commands.h"
+#include "console.h"
 #include "cp437.h"
 #include "failure.h"
 #include "sites.h"
@@ -171,13 +172,32 @@ CommandOutcome carryOut(const ListingCommand& command, ShortNameTable& table, co
 
 CommandOutcome carryOut(const AttribCommand&) { return outcomeOf(platform::restoreOwnerWrite(kInboxFolder)); }
 
+// How the move's line names a file: the folder as the command line wrote it
+// ("inbox", "know"), then the real file name, in the file system's UTF-8.
+std::string shownMovePath(std::string_view commandPath, const std::string& hostPath) {
+  std::size_t slash = commandPath.rfind('\\');
+  std::string folder = slash == std::string_view::npos ? "" : std::string(commandPath.substr(0, slash));
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  std::size_t hostSlash = hostPath.rfind('/');
+  std::string name = hostSlash == std::string::npos ? hostPath : hostPath.substr(hostSlash + 1);
+  return folder.empty() ? name : cp437ToUtf8(folder) + "/" + name;
+}
+
 CommandOutcome carryOut(const MoveCommand& command, const ShortNameTable& table, const std::string& line) {
   std::string from, to;
   if (!hostMoveSource(table, command.from, from) || !hostMoveTarget(command.to, to))
     failCommand(line, kSiteBadMove, "MOVE takes /Y, a file and its new name");
   int error = platform::moveWithoutReplacing(from, to);
   if (error == EEXIST) return {CommandResult::DifferentTargetExists, 0};
-  return outcomeOf(error);
+  if (error != 0) return outcomeOf(error);
+  // As the DOS MOVE did, a move that is done says so on a line of its own:
+  // "inbox/Game Name Long.rom => know/Game_Name.rom [ok]".
+  Console& screen = console();
+  screen.printFileSystemText(shownMovePath(command.from, from) + " => " + shownMovePath(command.to, to) +
+                             " [ok]");
+  screen.endLine();
+  return {};
 }
 
 // A path in double quotes: a command handed over parsed is reported as the
@@ -257,6 +277,13 @@ std::string inboxFileForShortName(const ShortNameTable& table, const std::string
   auto found = table.realNames.find(upperCaseAscii(shortBaseName));
   if (found != table.realNames.end()) return table.folder + "/" + found->second;
   return platform::resolvePath(std::string(kInboxFolder) + "/" + hostFileName(shortBaseName + ".rom"));
+}
+
+std::string hostFileOf(const std::string& commandPath) {
+  std::string path;
+  if (!hostMoveTarget(commandPath, path))
+    failCommand(commandPath, kSiteBadMove, "a file's path has an empty part");
+  return path;
 }
 
 ImageName imageDisplayName(const ShortNameTable& table, const std::string& shortBaseName) {

@@ -79,7 +79,9 @@ InterpreterCommand parseCommandLine(const std::string& commandLine);
 [[nodiscard]] CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames);
 [[nodiscard]] CommandOutcome runCommand(const AttribCommand& command);
 // A source in inbox\ named by a short name of `shortNames` is its real
-// file; any other path is taken as it is written.
+// file; any other path is taken as it is written. A move that is done prints
+// its line, "inbox/<real file name> => know/<new file name> [ok]"; one that
+// fails prints nothing.
 [[nodiscard]] CommandOutcome runCommand(const MoveCommand& command, const ShortNameTable& shortNames);
 
 // Parses one command line and carries it out, the listing's short names
@@ -90,6 +92,11 @@ InterpreterCommand parseCommandLine(const std::string& commandLine);
 // as a path to open: "inbox/Game Name Long.rom". A name the listing did not
 // give is taken as inbox/ + name + ".rom", matched ignoring ASCII case.
 std::string inboxFileForShortName(const ShortNameTable& shortNames, const std::string& shortBaseName);
+
+// The file a path of a command line names on this system, as a move's target
+// is named: "know\\Game~1~.rom" is "know/Game~1~.rom", the file name one
+// that the system can hold, in UTF-8. What a move's line shows of it.
+std::string hostFileOf(const std::string& commandPath);
 
 // How a message names the image of a short base name from the listing. An
 // alias (GAMENA~1) tells the user nothing and changes from run to run, so

@@ -86,6 +86,7 @@ class Console {
 
   bool terminal() const { return setup_.terminal; }
   bool keyboard() const { return setup_.keyboard; }
+  bool echo() const { return setup_.echo; }
   bool read() const { return setup_.read; }
   bool utf8() const { return setup_.utf8; }
   bool echoUtf8() const { return setup_.echoUtf8; }

@@ -1,11 +1,13 @@
 #include "line_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "terminal.h"
 #include "console.h"
 #include "failure.h"
+#include "notice.h"
 #include "sites.h"
 #include "line_editor.h"
 
@@ -97,11 +99,14 @@ std::string shownOnScreen(const std::string& line) {
 
 }  // namespace
 
-std::optional<std::string> lineValue(const std::string& line) {
+std::optional<std::string> lineValue(const std::string& line, LineRefusal* why) {
+  if (why != nullptr) *why = LineRefusal::None;
   std::size_t i = 0;
+  bool quoted = false;
   while (i < line.size() && isLeadingSpace(line[i])) ++i;
   std::string value;
   if (i < line.size() && line[i] == '"') {
+    quoted = true;
     std::size_t close = line.find('"', i + 1);
     if (close == std::string::npos) {
       value = line.substr(i + 1);
@@ -119,7 +124,12 @@ std::optional<std::string> lineValue(const std::string& line) {
     i = end;
   }
   while (i < line.size() && isLeadingSpace(line[i])) ++i;
-  if (i < line.size()) return std::nullopt;
+  if (i < line.size()) {
+    // An unquoted value ends only at a comma, so what is left after one
+    // starts with its comma.
+    if (why != nullptr) *why = quoted ? LineRefusal::AfterClosingQuote : LineRefusal::Comma;
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -144,10 +154,61 @@ std::string promptLine(const std::string& prompt, bool questionMark) {
     screen.endLine();
     // What is printed from here on is shown before the next prompt.
     screen.forgetShownLines();
-    if (std::optional<std::string> value = lineValue(line)) return *value;
+    LineRefusal why = LineRefusal::None;
+    if (std::optional<std::string> value = lineValue(line, &why)) return *value;
     screen.endLine();
     screen.printLine("Redo from start");
+    tellWhy(why == LineRefusal::Comma
+                ? "a comma ends an answer; put the name in double quotes to keep it"
+                : "an answer in double quotes ends at its closing quote; nothing may follow it");
   }
+}
+
+UnusedAnswerLines countUnusedAnswerLines() {
+  UnusedAnswerLines unused;
+  if (platform::standardInputIsTerminal()) return unused;
+  PipedInput& input = pipedInput();
+  if (input.readError != 0) return unused;
+  // What is there without waiting, up to 64 KiB: a writer that is still
+  // busy, or an input longer than that, gives a lower bound.
+  std::string rest = input.buffer.substr(input.next);
+  bool ended = input.ended;
+  while (!ended && rest.size() < kUnusedAnswerBytesLooked) {
+    char block[4096];
+    std::size_t room = std::min(sizeof block, kUnusedAnswerBytesLooked - rest.size());
+    long got = platform::readStandardInputNow(block, room);
+    if (got == 0) ended = true;
+    if (got <= 0) break;
+    rest.append(block, static_cast<std::size_t>(got));
+  }
+  bool skipLineFeed = input.skipLineFeed;
+  bool partial = false;
+  for (char c : rest) {
+    if (skipLineFeed) {
+      skipLineFeed = false;
+      if (c == '\n') continue;
+    }
+    if (c == '\r' || c == '\n') {
+      ++unused.lines;
+      partial = false;
+      skipLineFeed = c == '\r';
+    } else {
+      partial = true;
+    }
+  }
+  // A last line without its line end is a line like the others; one whose
+  // end has not come yet is at least one more line.
+  if (partial) ++unused.lines;
+  unused.atLeast = !ended;
+  return unused;
+}
+
+void reportUnusedAnswerLines() {
+  UnusedAnswerLines unused = countUnusedAnswerLines();
+  if (unused.lines == 0) return;
+  std::string count = std::to_string(unused.lines);
+  if (unused.atLeast) count = "at least " + count;
+  tellWhy(count + (unused.lines == 1 ? " answer line was not used" : " answer lines were not used"));
 }
 
 }  // namespace kartuvo

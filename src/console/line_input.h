@@ -4,6 +4,7 @@
 // comma, blanks) are applied before the caller sees it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,25 @@ inline constexpr std::size_t kMaxInputLine = 255;
 // asks again; Ctrl+C ends the run with *Break*.
 std::string promptLine(const std::string& prompt, bool questionMark);
 
-// The value of a typed line, or nothing when the line is rejected.
-std::optional<std::string> lineValue(const std::string& line);
+// Why a line was rejected: a comma ended an unquoted value with text after
+// it, or something follows the closing double quote.
+enum class LineRefusal { None, Comma, AfterClosingQuote };
+
+// The value of a typed line, or nothing when the line is rejected (with the
+// reason in `why` when it is given).
+std::optional<std::string> lineValue(const std::string& line, LineRefusal* why = nullptr);
+
+// Piped answer lines that no prompt read: the lines of what is read ahead
+// and of what standard input has without waiting, looked at up to 64 KiB.
+// `atLeast` when the input did not end there (a writer still busy, or more
+// than that), so that there may be more. None when the keyboard answers.
+inline constexpr std::size_t kUnusedAnswerBytesLooked = 64 * 1024;
+struct UnusedAnswerLines {
+  std::uint64_t lines = 0;
+  bool atLeast = false;
+};
+UnusedAnswerLines countUnusedAnswerLines();
+// "kartuvo: 3 answer lines were not used" on standard error, when there are.
+void reportUnusedAnswerLines();
 
 }  // namespace kartuvo

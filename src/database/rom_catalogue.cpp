@@ -79,10 +79,18 @@ std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes&
   });
 }
 
-bool holdsSameName(const RomCatalogue& catalogue, const NameField& field) {
+std::uint32_t findSameName(const RomCatalogue& catalogue, const NameField& field) {
   return findRecord(catalogue.names, sameNameHash(field.data()), [&](std::uint32_t m) {
-           return sameNameFields(nameOf(recordBytes(catalogue, m)), field.data());
-         }) != 0;
+    return sameNameFields(nameOf(recordBytes(catalogue, m)), field.data());
+  });
+}
+
+bool holdsSameName(const RomCatalogue& catalogue, const NameField& field) { return findSameName(catalogue, field) != 0; }
+
+void prepareToAppend(RomCatalogue& catalogue) {
+  if (!catalogue.appending.file.isOpen()) open(catalogue.appending, kDatabasePath, kSiteOpenForAppend);
+  // What appendRecord refuses, refused now.
+  if (catalogue.appending.access == platform::Access::ReadOnly) failRunRefused(catalogue.appending, kSiteAppend);
 }
 
 void appendToCatalogue(RomCatalogue& catalogue, const DatabaseRecord& record) {

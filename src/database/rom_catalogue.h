@@ -46,6 +46,12 @@ DatabaseRecord recordAt(const RomCatalogue& catalogue, std::uint32_t n);
 [[nodiscard]] std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes& signature);
 // True when a record's name is the same name as `field` (sameName).
 [[nodiscard]] bool holdsSameName(const RomCatalogue& catalogue, const NameField& field);
+// The number of the record whose name is the same name as `field`, 0 when none.
+[[nodiscard]] std::uint32_t findSameName(const RomCatalogue& catalogue, const NameField& field);
+// Opens system/msx.dat for the appends to come, before anything is asked:
+// a file that may not be written ends the run here with the very report
+// the first append would end it with.
+void prepareToAppend(RomCatalogue& catalogue);
 // Appends the record to system/msx.dat and then to the catalogue.
 void appendToCatalogue(RomCatalogue& catalogue, const DatabaseRecord& record);
 // Closes the file that the appends went to, if any, reporting a failure.

@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "filed_image.h"
 #include "record_index.h"
 #include "rom_database.h"
+#include "command_interpreter.h"
 #include "console.h"
 #include "line_input.h"
+#include "notice.h"
 #include "sites.h"
 
 namespace kartuvo {
@@ -51,6 +54,11 @@ struct NameBook {
     return reinterpret_cast<const char*>(records.data() + index * kRecordSize + kSignatureSize);
   }
   std::size_t hashOf(std::uint32_t n) const { return sameNameHash(field(n - 1)); }
+  SignatureBytes signature(std::size_t index) const {
+    SignatureBytes bytes;
+    std::memcpy(bytes.data(), records.data() + index * kRecordSize, kSignatureSize);
+    return bytes;
+  }
 
   void take(std::vector<unsigned char> bytes, std::size_t count) {
     records = std::move(bytes);
@@ -61,11 +69,12 @@ struct NameBook {
     for (std::size_t n = 1; n <= count; ++n) addRecord(byName, static_cast<std::uint32_t>(n), hash);
   }
 
-  // Whether a record other than `index` already has this name.
-  bool heldByAnother(const NameField& name, std::size_t index) const {
+  // The number of a record other than `index` that already has this name,
+  // 0 when none has.
+  std::uint32_t heldByAnother(const NameField& name, std::size_t index) const {
     return findRecord(byName, sameNameHash(name.data()), [&](std::uint32_t n) {
-             return n != index + 1 && sameNameFields(field(n - 1), name.data());
-           }) != 0;
+      return n != index + 1 && sameNameFields(field(n - 1), name.data());
+    });
   }
 
   void rename(std::size_t index, const NameField& name) {
@@ -85,6 +94,7 @@ bool askSearchText(const RunState& run, std::string& typed) {
     screen.printLine("");
     screen.printLine(pick(run, kSearchInstruction));
     typed = promptLine(kPrompt, false);
+    if (typed.size() > kNameSize) tellWhy(tooLongReason("a search text", typed));
     if (typed.empty() || typed.size() > kNameSize) continue;
     return typed != kQuitWord;
   }
@@ -106,10 +116,19 @@ bool holdsSearchText(std::string_view field, const std::string& search) {
   return std::string_view(matching, size).find(search) != std::string_view::npos;
 }
 
+void printDuplicateLines(const RunState& run) {
+  Console& screen = console();
+  screen.printLine(pick(run, kDuplicateFirst));
+  screen.printLine(pick(run, kDuplicateSecond));
+  screen.printLine("");
+}
+
 // The rename dialogue of one record. Returns false when the user asked to
-// end the walk with the exit word.
+// end the walk with the exit word. An image of the record that is filed in
+// know/ is renamed with it, first: when that cannot be done, the record
+// keeps its name and `filesNotRenamed` counts it.
 bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, std::size_t index,
-                    const std::string& currentName) {
+                    const std::string& currentName, unsigned& filesNotRenamed) {
   Console& screen = console();
   for (;;) {
     screen.printLine("");
@@ -118,11 +137,13 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
     screen.printText(currentName);
     screen.setColour(kNormalColour);
     screen.printLine(pick(run, kRenameHint));
-    TypedNameAnswer answer = judgeTypedName(forbiddenCharacters(), promptLine(kPrompt, false));
+    std::string typed = promptLine(kPrompt, false);
+    TypedNameAnswer answer = judgeTypedName(forbiddenCharacters(), typed);
     switch (answer.verdict) {
       case TypedNameVerdict::Quit:
         return false;
       case TypedNameVerdict::TooLong:
+        tellWhy(tooLongReason("a name", typed));
         continue;
       case TypedNameVerdict::Empty:
         return true;
@@ -131,11 +152,34 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
     }
     // The record itself is left out of the test, so that a name can be given
     // another letter case or be typed again unchanged.
-    if (book.heldByAnother(answer.field, index)) {
-      screen.printLine(pick(run, kDuplicateFirst));
-      screen.printLine(pick(run, kDuplicateSecond));
-      screen.printLine("");
+    if (std::uint32_t holder = book.heldByAnother(answer.field, index)) {
+      printDuplicateLines(run);
+      tellWhy(takenReason(trimBlanks(std::string_view(book.field(holder - 1), kNameSize))));
       continue;
+    }
+    std::string newName = trimNameField(answer.field);
+    FiledImageRename filed = planFiledImageRename(book.signature(index), currentName, newName);
+    if (filed.taken) {
+      // A file in know/ under the new name is another image: the name is
+      // taken as if a record held it, and nothing is written.
+      printDuplicateLines(run);
+      tellWhy(quotedName(newName) + " is taken: " + filed.shownTo + " already exists");
+      continue;
+    }
+    // The image first, the name after: a rename that fails leaves the
+    // record and its image as they were, and one stopped between the two
+    // is found again by the next run (filed_image.h).
+    if (filed.move) {
+      CommandOutcome moved = runCommand(MoveCommand{filed.from, filed.to}, ShortNameTable{});
+      if (moved.result != CommandResult::Done) {
+        ++filesNotRenamed;
+        std::string why = moved.result == CommandResult::DifferentTargetExists
+                              ? filed.shownTo + " already exists"
+                              : systemErrorText(moved.error);
+        tellWhy(filed.shownFrom + " cannot be renamed to " + filed.shownTo + ": " + why + "; " +
+                quotedName(currentName) + " keeps its name");
+        return true;
+      }
     }
     // Straight to the file: a run stopped later keeps this rename.
     writeNameFieldAt(db, namePosition(index + 1), answer.field, kSiteWriteName);
@@ -146,7 +190,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
 
 }  // namespace
 
-void runNameEditor(const RunState& run) {
+unsigned runNameEditor(const RunState& run) {
   Console& screen = console();
   // The count is taken once; the walk and every duplicate test use it.
   RomDatabase db;
@@ -156,9 +200,14 @@ void runNameEditor(const RunState& run) {
   screen.printText(pick(run, kCountLabel));
   screen.printNumber(count);
   screen.endLine();
+  // A database that cannot take a new name says so before anything is
+  // asked, with the report its first write would give. Without a record
+  // there is nothing to rename, so nothing to refuse.
+  if (count > 0 && db.access == platform::Access::ReadOnly) failRunRefused(db, kSiteWriteName);
 
+  unsigned filesNotRenamed = 0;
   std::string typed;
-  if (!askSearchText(run, typed)) return;
+  if (!askSearchText(run, typed)) return filesNotRenamed;
   std::string search = toMatchingForm(typed);
 
   screen.printLine("");
@@ -173,7 +222,7 @@ void runNameEditor(const RunState& run) {
     std::string_view field(book.field(index), kNameSize);
     if (!holdsSearchText(field, search)) continue;
     std::string currentName = trimBlanks(field);
-    bool goOn = renameDialogue(run, db, book, index, currentName);
+    bool goOn = renameDialogue(run, db, book, index, currentName, filesNotRenamed);
     screen.printLine("");
     screen.printText(pick(run, kSearching));
     if (!goOn) break;
@@ -182,6 +231,7 @@ void runNameEditor(const RunState& run) {
   screen.printLine("");
   screen.printLine("");
   screen.printLine(pick(run, kDone));
+  return filesNotRenamed;
 }
 
 }  // namespace kartuvo

@@ -5,6 +5,8 @@
 
 namespace kartuvo {
 
-void runNameEditor(const RunState& run);
+// Returns how many images filed in know/ could not be renamed with their
+// records (the run then exits with status 1).
+unsigned runNameEditor(const RunState& run);
 
 }  // namespace kartuvo

@@ -3,6 +3,7 @@
 #include "name_rules.h"
 #include "console.h"
 #include "line_input.h"
+#include "notice.h"
 #include "text_file.h"
 #include "sites.h"
 
@@ -29,15 +30,18 @@ bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, const ShortN
     TypedNameAnswer typed = judgeTypedName(forbiddenCharacters(), answer);
     switch (typed.verdict) {
       case TypedNameVerdict::Quit: return true;
-      case TypedNameVerdict::TooLong: continue;
+      case TypedNameVerdict::TooLong:
+        tellWhy(tooLongReason("a name", answer));
+        continue;
       case TypedNameVerdict::Empty: return false;
       case TypedNameVerdict::Name: break;
     }
-    if (holdsSameName(catalogue, typed.field)) {
+    if (std::uint32_t holder = findSameName(catalogue, typed.field)) {
       screen.printLine(pick(run, {"Ya existe una ROM con ese nombre en la base de datos",
                                   "This ROM name alredy exist on database"}));
       screen.printLine(pick(run, {"Dale otro nombre por favor", "Please enter another name for this ROM"}));
       screen.printLine("");
+      tellWhy(takenReason(trimNameField(recordAt(catalogue, holder).name)));
       continue;
     }
     appendToCatalogue(catalogue, DatabaseRecord{signature, typed.field});
@@ -62,6 +66,8 @@ void runAddRoms(const RunState& run, const InboxScan& scan) {
       continue;
     }
     if (lookupForAdd(run, catalogue, signature)) continue;
+    // A catalogue that cannot take the name must say so before it is asked.
+    prepareToAppend(catalogue);
     quit = nameUnknownImage(run, catalogue, scan.shortNames, baseName, signature);
   }
   closeText(imageList, kSiteCloseImageList);

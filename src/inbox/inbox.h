@@ -68,9 +68,4 @@ void reportVanishedImage(const RunState& run, const ShortNameTable& shortNames, 
 // on a match `name` receives the record's name field.
 [[nodiscard]] bool lookupForRename(const RomCatalogue& catalogue, const RomSignature& signature, NameField& name);
 
-// The name a known image gets in know/, as the move's command line writes
-// it: the stored name cleaned as a typed name is ("_" when nothing is left),
-// then ".rom".
-std::string targetFileName(const std::string& storedForm);
-
 }  // namespace kartuvo

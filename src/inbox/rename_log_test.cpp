@@ -40,24 +40,5 @@ TEST(LogStamp, RoundsTheSecondsAndCarries) {
   for (const Case& c : cases) EXPECT_EQ(logStamp(c.time), c.stamp);
 }
 
-TEST(TargetFileName, CleanedStoredNamePlusExtension) {
-  struct Case {
-    std::string stored;
-    std::string target;
-  } cases[] = {
-      {"Super_Game~Demo~", "Super_Game~Demo~.rom"},
-      {"My Game", "My_Game.rom"},
-      {"a\\b/c.d", "a_b_c_d.rom"},
-      {"x>y|z&w", "x>y_z&w.rom"},  // ">" and "&" are no forbidden characters; the command takes them literally
-      {"..", "__.rom"},
-      {"", "_.rom"},
-      {"A\xA4o", "A\xA4o.rom"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(targetFileName(c.stored), c.target) << c.stored;
-  // Control bytes become "_" where every name of a command line becomes a
-  // host name (Interpreter.TargetNamesBecomePosixNames; RenameRoms'
-  // Ctrl-Z case ends in know/Ctrl_Z.rom).
-}
-
 }  // namespace
 }  // namespace kartuvo

@@ -21,21 +21,6 @@ struct RenameCounts {
   unsigned notMoved = 0;
 };
 
-}  // namespace
-
-// The file name a known image gets in know/, as the move's command line
-// names it: its stored name cleaned like a typed one (so a name from another
-// program loses its blanks, dots, slashes and wildcards), "_" for an empty
-// one, and ".rom". The bytes no host file name can hold (control bytes) are
-// made "_" by the command interpreter, like those of every other name.
-std::string targetFileName(const std::string& storedForm) {
-  std::string name = cleanTypedName(forbiddenCharacters(), storedForm);
-  if (name.empty()) name = "_";
-  return name + ".rom";
-}
-
-namespace {
-
 // The image file is named as base name + ".rom", the real base name in
 // place of an alias.
 void reportUnknownImage(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName) {

@@ -95,6 +95,12 @@ std::size_t sameNameHash(const char* field) {
   return std::hash<std::string_view>{}(std::string_view(key, kNameSize));
 }
 
+std::string targetFileName(std::string_view storedForm) {
+  std::string name = cleanTypedName(forbiddenCharacters(), storedForm);
+  if (name.empty()) name = "_";
+  return name + ".rom";
+}
+
 TypedNameAnswer judgeTypedName(const ForbiddenCharacterTable& table, const std::string& typed) {
   TypedNameAnswer answer;
   if (typed == "!q") answer.verdict = TypedNameVerdict::Quit;

@@ -38,6 +38,12 @@ std::string trimNameField(const NameField& field);
 std::string trimBlanks(std::string_view text);
 // "_" shows as a blank; the first "~" of each pair as " (", the second as ")".
 std::string toDisplayForm(std::string_view storedForm);
+// The file name a record's image gets in know/, as a command line names it:
+// the stored form cleaned like a typed name (so a name from another program
+// loses its blanks, dots, slashes and wildcards), "_" for an empty one, and
+// ".rom". The bytes no host file name can hold (control bytes) are made "_"
+// by the command interpreter, like those of every other name.
+std::string targetFileName(std::string_view storedForm);
 // Trimmed, a-z upper-cased, blanks and "~" written as "_".
 std::string toMatchingForm(std::string_view text);
 // The two fields are equal once a-z are upper-cased, all 48 bytes compared.

@@ -37,6 +37,12 @@ int terminalColumns();
 // Reads what standard input has, up to `size` bytes. Returns the count, 0 at
 // the end of the input, -1 on an error.
 long readStandardInput(char* buffer, std::size_t size);
+// The same without waiting: what standard input has right now (a file's
+// bytes, what a pipe holds). Returns the count, 0 at the end of the input,
+// -1 on an error, kInputWouldWait when a writer is there but has sent
+// nothing more yet.
+inline constexpr long kInputWouldWait = -2;
+long readStandardInputNow(char* buffer, std::size_t size);
 
 // Puts the keyboard terminal (standard input) into raw mode for as long as
 // the object lives; the terminal is restored on every way out, a fatal signal

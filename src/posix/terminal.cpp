@@ -1,6 +1,7 @@
 #include "terminal.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -128,6 +129,18 @@ long readStandardInput(char* buffer, std::size_t size) {
     if (n >= 0) return static_cast<long>(n);
     if (errno != EINTR) return -1;
   }
+}
+
+long readStandardInputNow(char* buffer, std::size_t size) {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    int n = ::poll(&ready, 1, 0);
+    if (n == 0) return kInputWouldWait;
+    if (n > 0) break;
+    if (errno != EINTR) return -1;
+  }
+  // Readable, or the writer is gone (POLLHUP): the read does not wait.
+  return readStandardInput(buffer, size);
 }
 
 RawMode::RawMode() {

@@ -9,6 +9,7 @@
 #include "closing_summary.h"
 #include "console.h"
 #include "failure.h"
+#include "line_input.h"
 #include "sites.h"
 #include "language.h"
 #include "command_mode.h"
@@ -34,8 +35,9 @@ int runCourse(const std::string& commandTail) {
   CatalogueLock lock = lockCatalogue(mode);
   settleLanguage(run, mode);
 
-  // Known images that -RENAME could not move: the run did not do all it was
-  // asked, and a script must learn it from the exit status.
+  // Known images that -RENAME could not move, and filed ones that -EDIT could
+  // not rename: the run did not do all it was asked, and a script must learn
+  // it from the exit status.
   unsigned imagesNotMoved = 0;
   InboxScan scan;
   switch (mode) {
@@ -49,7 +51,7 @@ int runCourse(const std::string& commandTail) {
       runDatabaseListing(run);
       break;
     case CommandMode::Edit:
-      runNameEditor(run);
+      imagesNotMoved = runNameEditor(run);
       break;
     case CommandMode::Help:
       showHelpScreen(run);
@@ -77,6 +79,9 @@ int runCourse(const std::string& commandTail) {
     std::string lines = diagnosticLines(errnoCause(scan.unreadableInbox, "inbox"));
     platform::writeStandardError(lines.data(), lines.size());
   }
+  // Piped answers left over tell a script that its answers and the
+  // questions did not match.
+  if (mode == CommandMode::Add || mode == CommandMode::Edit) reportUnusedAnswerLines();
   return screen.broken() || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
 }
 

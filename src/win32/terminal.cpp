@@ -311,6 +311,24 @@ long readStandardInput(char* buffer, std::size_t size) {
   return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
+long readStandardInputNow(char* buffer, std::size_t size) {
+  HANDLE in = standardHandle(STD_INPUT_HANDLE);
+  switch (::GetFileType(in)) {
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr))
+        return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+      if (available == 0) return kInputWouldWait;
+      return readStandardInput(buffer, size < available ? size : available);
+    }
+    case FILE_TYPE_DISK:
+      return readStandardInput(buffer, size);
+    default:
+      // A console or a device: nothing is taken that would make the run wait.
+      return kInputWouldWait;
+  }
+}
+
 RawMode::RawMode() {
   HANDLE in = standardHandle(STD_INPUT_HANDLE);
   if (!::GetConsoleMode(in, &savedInputMode)) return;

@@ -62,7 +62,9 @@ void sweep(const WritingCommand& command) {
         // standard error names the folder.
         ++unlisted;
         EXPECT_EQ(run.status, 1) << what;
-        EXPECT_EQ(run.err, std::string("kartuvo: inbox: ") + error.systemText + "\n") << what;
+        // -ADD asked nothing, so its piped answers are all left over.
+        std::string unused = command.option == "-ADD" ? "kartuvo: 3 answer lines were not used\n" : "";
+        EXPECT_EQ(run.err, std::string("kartuvo: inbox: ") + error.systemText + "\n" + unused) << what;
         for (const auto& [name, bytes] : before) {
           if (name == "system/temp.txt" || name == "system/roms.txt") continue;
           EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << what << ": " << name << " changed";

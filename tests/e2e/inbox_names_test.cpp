@@ -128,7 +128,7 @@ TEST(ImageNames, RenameNamesAliasedImagesByTheirRealNames) {
     // ABC keeps its own name; abc.ROM, whose upper-cased name ABC took, is
     // named as "abc" (and moved).
     EXPECT_EQ(run.out, crlf(scanScreen(english, 3, 5) + unknown(english, "ABC.rom") +
-                            unknown(english, "Penguin Adventure.rom") + "\n" +
+                            unknown(english, "Penguin Adventure.rom") + "inbox/abc.ROM => know/Game.rom [ok]\n\n" +
                             notMoved(english, kEnye437 + ".rom") + gone(english, "??") + counts +
                             closingSummary(english, 3)));
     EXPECT_EQ(dir.read("know/Game.rom"), game);

@@ -18,7 +18,11 @@
 namespace kartuvo::testing {
 namespace {
 
-std::string moved() { return "\n"; }
+// The line a done move prints, real names shown, then the empty line after
+// each moved image.
+std::string moved(const std::string& from, const std::string& to) {
+  return "inbox/" + from + " => know/" + to + " [ok]\n\n";
+}
 
 std::string unknown(bool english, const std::string& imageFile) {
   if (english) return "ROM " + imageFile + " unknow\nUse KARTUVO -ADD to add ROM to database\n\n";
@@ -122,8 +126,8 @@ TEST(RenameRoms, MovesKnownImagesAndLogsTheirNames) {
     c.writeDatabase();
     TimedRun run = renameRun(c.dir);
     EXPECT_EQ(run.result.status, 0);
-    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 3) + moved() + unknown(english, "OTHER.rom") +
-                                   moved() + counts(english, 2, 1) + closingSummary(english, 2)));
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 3) + moved("game1.rom", "Super_Game~Demo~.rom") +
+                                   unknown(english, "OTHER.rom") + moved("zeta.rom", "Alpha.rom") + counts(english, 2, 1) + closingSummary(english, 2)));
     std::string stamp = checkLog(c.dir, run, "", {"Super Game (Demo)", "Alpha"});
     auto expected = catalogueFiles(english, c.database,
                                    listingText({{"GAME1", "game1.rom", 16384},
@@ -167,7 +171,7 @@ TEST(RenameRoms, LogGoesOnAtAnEndOfFileMark) {
   c.dir.write("knowroms.txt", "Old line\r\n\x1A");
   TimedRun run = renameRun(c.dir);
   EXPECT_EQ(run.result.out,
-            crlf(scanScreen(true, 1, 1) + moved() + counts(true, 1, 0) + closingSummary(true, 1)));
+            crlf(scanScreen(true, 1, 1) + moved("a.rom", "Alpha.rom") + counts(true, 1, 0) + closingSummary(true, 1)));
   checkLog(c.dir, run, "Old line\r\n", {"Alpha"});
 }
 
@@ -204,7 +208,7 @@ TEST(RenameRoms, FirstRecordOfASignatureNamesTheImage) {
   c.writeDatabase();
   TimedRun run = renameRun(c.dir);
   EXPECT_EQ(run.result.out,
-            crlf(scanScreen(true, 2, 1) + moved() + counts(true, 1, 0) + closingSummary(true, 2)));
+            crlf(scanScreen(true, 2, 1) + moved("a.rom", "First.rom") + counts(true, 1, 0) + closingSummary(true, 2)));
   checkLog(c.dir, run, "", {"First"});
   EXPECT_EQ(c.dir.read("know/First.rom"), image);
   EXPECT_FALSE(c.dir.exists("know/Second.rom"));
@@ -223,7 +227,7 @@ TEST(RenameRoms, SameSignatureTwice) {
   c.writeDatabase();
   TimedRun run = renameRun(c.dir);
   EXPECT_EQ(run.result.status, 1);
-  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 3) + moved() + moved() +
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 3) + moved("a.rom", "Twin.rom") + moved("b.rom", "Twin.rom") +
                                  notMoved(true, "C.rom", kDifferentFile) + counts(true, 2, 0, 1) +
                                  closingSummary(true, 1)));
   checkLog(c.dir, run, "", {"Twin", "Twin"});
@@ -244,7 +248,7 @@ TEST(RenameRoms, AFileOfTheSameNameInKnowIsKept) {
     TimedRun run = renameRun(c.dir);
     std::string reason = english ? kDifferentFile : "Ya existe un fichero distinto con ese nombre en KNOW";
     EXPECT_EQ(run.result.status, 1);
-    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 2) + notMoved(english, "A.rom", reason) + moved() +
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 2) + notMoved(english, "A.rom", reason) + moved("b.rom", "Beta.rom") +
                                    counts(english, 1, 0, 1) + closingSummary(english, 2)));
     checkLog(c.dir, run, "", {"Beta"});
     EXPECT_EQ(c.dir.read("know/Alpha.rom"), "the user's own file");
@@ -316,7 +320,9 @@ TEST(RenameRoms, StoredNamesBecomeOneLiteralFileName) {
   std::string latin = c.add("e.rom", 16384, 5, "A\xA4o_Nuevo");
   c.writeDatabase();
   TimedRun run = renameRun(c.dir);
-  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 5, 5) + moved() + moved() + moved() + moved() + moved() +
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 5, 5) + moved("a.rom", "Fun>Run&Co$HOME`id`'q'<x>!%PATH%#.rom") +
+                                 moved("b.rom", "Old_Name_Part~2~.rom") + moved("c.rom", "Lead~In~.rom") +
+                                 moved("d.rom", "__.rom") + moved("e.rom", "A\xA4o_Nuevo.rom") +
                                  counts(true, 5, 0) + closingSummary(true, 5)));
   std::string stamp = checkLog(c.dir, run, "",
                                {"Fun>Run&Co$HOME`id`'q'<x>!%PATH%#", "Old Name\\Part (2)", "Lead (In)", "..",
@@ -372,8 +378,8 @@ TEST(RenameRoms, ImagesKnownByAliasesAreMoved) {
   std::string shouting = c.add("GAME1.ROM", 100, 4);
   c.writeDatabase();
   TimedRun run = renameRun(c.dir);
-  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 3, 4) + moved() + unknown(true, "GAME1.rom") + moved() +
-                                 moved() + counts(true, 3, 1) + closingSummary(true, 3)));
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 3, 4) + moved("ABC.rom", "Upper.rom") + unknown(true, "GAME1.rom") +
+                                 moved("Game Name Long.rom", "Long_Name.rom") + moved("abc.rom", "Lower.rom") + counts(true, 3, 1) + closingSummary(true, 3)));
   checkLog(c.dir, run, "", {"Upper", "Long Name", "Lower"});
   EXPECT_EQ(c.dir.read("system/roms.txt"), imageList({"ABC", "GAME1", "GAMENA~1", "ABC~1"}));
   EXPECT_EQ(c.dir.read("know/Long_Name.rom"), longName);
@@ -394,7 +400,7 @@ TEST(RenameRoms, ReadOnlyImagesAreMadeWritable) {
   ASSERT_EQ(::chmod(c.dir.at("inbox/a.rom").c_str(), 0444), 0);
   ASSERT_EQ(::chmod(c.dir.at("inbox/b.rom").c_str(), 0444), 0);
   TimedRun run = renameRun(c.dir);
-  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 2) + moved() + unknown(true, "B.rom") +
+  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 2) + moved("a.rom", "Alpha.rom") + unknown(true, "B.rom") +
                                  counts(true, 1, 1) + closingSummary(true, 1)));
   struct stat st;
   ASSERT_EQ(::stat(c.dir.at("know/Alpha.rom").c_str(), &st), 0);
@@ -416,7 +422,7 @@ TEST(RenameRoms, AnImageThatWentAwayIsPassedOver) {
     TimedRun run = renameRun(c.dir, options);
     std::string gone = english ? "The ROM A is no longer in INBOX folder\n"
                                : "La ROM A ya no esta en el directorio INBOX\n";
-    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 2) + gone + moved() + counts(english, 1, 0) +
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 2, 2) + gone + moved("b.rom", "Beta.rom") + counts(english, 1, 0) +
                                    closingSummary(english, 2)));
     checkLog(c.dir, run, "", {"Beta"});
     EXPECT_EQ(c.dir.read("inbox/a.rom"), a);
@@ -454,9 +460,10 @@ TEST(RenameRoms, ALogThatCannotBeWrittenIsReported) {
       {"write@knowroms.txt#1=ENOSPC", "0306:0005", "", false, {}, {false, false}},
       // A name line that cannot be written stops the run before its move.
       {"write@knowroms.txt#2=ENOSPC", "0306:0006", "", true, {}, {false, false}},
-      {"write@knowroms.txt#3=ENOSPC", "0306:0006", "\n", true, {"Alpha"}, {true, false}},
+      {"write@knowroms.txt#3=ENOSPC", "0306:0006", moved("a.rom", "Alpha.rom"), true, {"Alpha"}, {true, false}},
       // The log is flushed to the disk once, when every move is done.
-      {"sync@knowroms.txt#1=ENOSPC", "0306:0008", "\n\n", true, {"Alpha", "Beta"}, {true, true}},
+      {"sync@knowroms.txt#1=ENOSPC", "0306:0008", moved("a.rom", "Alpha.rom") + moved("b.rom", "Beta.rom"), true,
+       {"Alpha", "Beta"}, {true, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faults);
@@ -584,6 +591,49 @@ TEST(InboxFiles, NothingElseIsCreatedOrChanged) {
   EXPECT_EQ(dir.read("know/x_>_y_&_z__rm_-rf_____cat.rom"), b);
   EXPECT_EQ(dir.read("know/Fun>Run&Co$HOME.rom"), a);
   EXPECT_EQ(dir.read("inbox/d.rom"), d);
+}
+
+// The move's line names the real files: in redirected output their
+// characters in code page 437, "?" for one it does not have; at a UTF-8
+// terminal as they are, at another terminal in code page 437 too.
+TEST(RenameRoms, MoveLinesShowTheRealNames) {
+  const std::string anyo = "A\xC3\xB1o Nuevo.rom", book = "\xE6\x9C\xAC.rom";
+  auto prepare = [&](Catalogue& c) {
+    std::string first = c.add(anyo, 16384, 1, "Happy~2000~");
+    std::string second = c.add(book, 16384, 2, "Libro_A\xA4o");
+    c.writeDatabase();
+    return std::make_pair(first, second);
+  };
+  {
+    Catalogue c;
+    auto [first, second] = prepare(c);
+    TimedRun run = renameRun(c.dir);
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.out, crlf(scanScreen(true, 2, 2) + moved("A\xA4o Nuevo.rom", "Happy~2000~.rom") +
+                                   moved("?.rom", "Libro_A\xA4o.rom") + counts(true, 2, 0) +
+                                   closingSummary(true, 2)));
+    EXPECT_EQ(c.dir.read("know/Happy~2000~.rom"), first);
+    EXPECT_EQ(c.dir.read("know/Libro_A\xC3\xB1o.rom"), second);
+  }
+  const struct {
+    const char* locale;
+    std::string first, second;
+  } terminals[] = {
+      {"C.UTF-8", "inbox/" + anyo + " => know/Happy~2000~.rom [ok]",
+       "inbox/" + book + " => know/Libro_A\xC3\xB1o.rom [ok]"},
+      {"C", "inbox/A\xA4o Nuevo.rom => know/Happy~2000~.rom [ok]", "inbox/?.rom => know/Libro_A\xA4o.rom [ok]"},
+  };
+  for (const auto& t : terminals) {
+    SCOPED_TRACE(t.locale);
+    Catalogue c;
+    prepare(c);
+    PtySession session(c.dir, {"-RENAME"}, {{"TZ", "UTC"}, {"LANG", t.locale}, {"LC_ALL", t.locale}});
+    ASSERT_TRUE(session.waitFor("unknow ROMS"));
+    EXPECT_EQ(session.waitExit(), 0);
+    // Each line, then the empty line after the image.
+    EXPECT_NE(session.screen.find(t.first + "\r\r\n\r\r\n"), std::string::npos) << session.screen;
+    EXPECT_NE(session.screen.find(t.second + "\r\r\n\r\r\n"), std::string::npos) << session.screen;
+  }
 }
 
 }  // namespace

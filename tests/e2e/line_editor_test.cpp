@@ -355,11 +355,13 @@ TEST(LineEditor, TheLineStopsAt255CharactersAndWrapsPastColumn80) {
   edit.session->send(kEnd);
   EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.row == promptRow + 3 && edit.vt.column == 17; }));
   EXPECT_EQ(edit.vt.bells, 2);
-  // Too long for a name: the request comes again; !q leaves.
+  // Too long for a name: the reason under the line, then the request comes
+  // again; !q leaves.
   edit.session->send("\r");
-  EXPECT_TRUE(edit.waitUntil([&] { return edit.cursorRow() == ">" && edit.vt.row == promptRow + 6; }))
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.cursorRow() == ">" && edit.vt.row == promptRow + 7; }))
       << edit.vt.row;
-  EXPECT_EQ(edit.vt.rowText(promptRow + 5), "Type a new ROM name for Old" + std::string(kHint));
+  EXPECT_EQ(edit.vt.rowText(promptRow + 4), "kartuvo: a name holds at most 48 bytes (this one has 255)");
+  EXPECT_EQ(edit.vt.rowText(promptRow + 6), "Type a new ROM name for Old" + std::string(kHint));
   edit.session->send("!q\r");
   EXPECT_EQ(edit.finish(), 0);
   EXPECT_EQ(edit.storedName(), nameField("Old"));
@@ -383,12 +385,14 @@ TEST(LineEditor, CursorAfterAFullRow) {
   EXPECT_TRUE(edit.waitUntil([&] { return edit.vt.row == promptRow + 1 && edit.vt.column == 0; }));
   EXPECT_EQ(edit.vt.rowText(promptRow), "> " + line.substr(1) + "c");
   EXPECT_EQ(edit.vt.rowText(promptRow + 1), "");
-  // Too long for a name: the request comes again after one empty row.
+  // Too long for a name: the reason on the row right under the line, and
+  // the request comes again after one empty row.
   edit.session->send("\r");
-  EXPECT_TRUE(edit.waitUntil([&] { return edit.cursorRow() == ">" && edit.vt.row == promptRow + 3; }))
+  EXPECT_TRUE(edit.waitUntil([&] { return edit.cursorRow() == ">" && edit.vt.row == promptRow + 4; }))
       << edit.vt.row;
-  EXPECT_EQ(edit.vt.rowText(promptRow + 1), "");
-  EXPECT_EQ(edit.vt.rowText(promptRow + 2), "Type a new ROM name for Old" + std::string(kHint));
+  EXPECT_EQ(edit.vt.rowText(promptRow + 1), "kartuvo: a name holds at most 48 bytes (this one has 78)");
+  EXPECT_EQ(edit.vt.rowText(promptRow + 2), "");
+  EXPECT_EQ(edit.vt.rowText(promptRow + 3), "Type a new ROM name for Old" + std::string(kHint));
   edit.session->send("!q\r");
   EXPECT_EQ(edit.finish(), 0);
   EXPECT_EQ(edit.storedName(), nameField("Old"));
@@ -423,7 +427,9 @@ TEST(LineEditor, EditsALongLineAtTheBottomOfTheScreen) {
     return edit.vt.rowText(edit.vt.rows - 2) == expected.substr(0, 80) &&
            edit.vt.rowText(edit.vt.rows - 1) == expected.substr(80);
   })) << edit.vt.rowText(edit.vt.rows - 2);
-  EXPECT_EQ(edit.vt.rowText(edit.vt.rows - 3), "Redo from start");
+  EXPECT_EQ(edit.vt.rowText(edit.vt.rows - 4), "Redo from start");
+  EXPECT_EQ(edit.vt.rowText(edit.vt.rows - 3),
+            "kartuvo: a comma ends an answer; put the name in double quotes to keep it");
   edit.session->send("\r");  // longer than 48: the search asks again
   EXPECT_TRUE(edit.waitUntil([&] { return edit.cursorRow() == ">"; }));
   edit.session->send("!q\r");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/inbox_support.h"
 #include "support/e2e.h"
 
 namespace kartuvo::testing {
@@ -64,6 +65,7 @@ TEST(NameEditor, SearchPromptAsksAgainAndExitWordEndsAtOnce) {
   EXPECT_EQ(result.run.out, crlf(countLine(2) + kSearchPrompt + kSearchPrompt + kSearchPrompt +
                                  kSearchPrompt) +
                                 closingSummary("ROMS on database: 2 "));
+  EXPECT_EQ(result.run.err, "kartuvo: a search text holds at most 48 bytes (this one has 49)\n");
   EXPECT_EQ(result.database, db);
 }
 
@@ -166,6 +168,11 @@ TEST(NameEditor, NameOfAnotherRecordIsRefused) {
                  request("Other") + kDuplicate + request("Other") + kDuplicate + request("Other") +
                  kAfterDialogue + "." + kEnd) +
                 closingSummary("ROMS on database: 3 "));
+  // Each refusal names the record's name that the answer is the same as.
+  EXPECT_EQ(result.run.err,
+            "kartuvo: \"My_Game\" is already in the catalogue\n"
+            "kartuvo: \"My_Game\" is already in the catalogue\n"
+            "kartuvo: \"Third\" is already in the catalogue\n");
   EXPECT_EQ(result.database, recordBytes(1, "My_Game") + recordBytes(2, "Fresh") + recordBytes(3, "Third"));
 }
 
@@ -325,37 +332,45 @@ TEST(NameEditor, InputEndingMidWalkKeepsEarlierRenames) {
   EXPECT_EQ(result.database, recordBytes(1, "First") + recordBytes(2, "Game_2"));
 }
 
-// A database that can only be read: searching, keeping and refusing work,
-// and the first write ends the run with the report; nothing changes.
-TEST(NameEditor, ReadOnlyDatabaseFailsAtTheFirstWrite) {
-  std::string db = databaseBytes({"Alpha", "Beta"});
+// A database that can only be read stops the run before the search prompt,
+// with the report and the line its first write would give, and changes
+// nothing. Without a record there is nothing to rename and nothing fails.
+TEST(NameEditor, ReadOnlyDatabaseFailsBeforeTheFirstPrompt) {
   const struct {
-    std::string answers;
-    std::string dialogue;
-    int status;
+    std::vector<std::string> names;
+    const char* faults;
+    const char* report;  // "": the run goes on
+    const char* reason;
   } cases[] = {
-      {"\r\n", request("Alpha") + kAfterDialogue, 0},
-      {"Alpha\r\n",  // the record's own name again is still a write
-       request("Alpha"), 1},
-      {"Beta\r\nNew\r\n", request("Alpha") + kDuplicate + request("Alpha"), 1},
+      {{"Alpha", "Beta"}, "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", "Path/File access error",
+       "Permission denied"},
+      {{"Alpha", "Beta"}, "open:rw@msx.dat=EROFS,open:w@msx.dat=EROFS", "Permission denied",
+       "Read-only file system"},
+      {{}, "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES", "", ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.faults) + " with " + std::to_string(c.names.size()) + " records");
     TempDir dir;
     dir.makeCatalogue(true);
+    std::string db = databaseBytes(c.names);
     dir.write("system/msx.dat", db);
     RunOptions options;
-    options.input = "alpha\r\n" + c.answers;
+    options.input = "alpha\r\nGamma\r\n";
     options.faulty = true;
-    options.faults = "open:rw@msx.dat=EACCES,open:w@msx.dat=EACCES";
+    options.faults = c.faults;
     RunResult run = runKartuvo(dir, {"-EDIT"}, options);
-    EXPECT_EQ(run.status, c.status) << c.answers;
-    std::string head = crlf(countLine(2) + kSearchPrompt + "\nSearching ." + c.dialogue);
-    if (c.status == 0) {
-      EXPECT_EQ(run.out, head + crlf("." + kEnd) + closingSummary("ROMS on database: 2 "));
+    int count = static_cast<int>(c.names.size());
+    if (*c.report != '\0') {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, crlf(countLine(count)) + fatalReport(c.report, "0402:0006"));
+      EXPECT_EQ(run.err, diagnosticLine("system/msx.dat", c.reason));
     } else {
-      EXPECT_EQ(run.out, head + fatalReport("Path/File access error", "0402:0006")) << c.answers;
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, crlf(countLine(0) + kSearchPrompt + "\nSearching " + kEnd) +
+                             closingSummary("ROMS on database: 0 "));
+      EXPECT_EQ(run.err, "kartuvo: 1 answer line was not used\n");
     }
-    EXPECT_EQ(dir.read("system/msx.dat"), db) << c.answers;
+    EXPECT_EQ(dir.read("system/msx.dat"), db);
   }
 }
 
@@ -392,6 +407,94 @@ TEST(NameEditor, CurrentNameIsHighlightedAtATerminal) {
   ASSERT_TRUE(session.waitFor("Done"));
   EXPECT_EQ(session.waitExit(), 0);
   EXPECT_EQ(dir.read("system/msx.dat"), databaseBytes({"Gamma", "Beta"}));
+}
+
+// A new name takes the record's image in know/ with it: the file under the
+// old target file name, when it holds the record's signature, gets the new
+// one first (its line after the answer), and only then is the name written.
+// No other file is replaced, and a rename that fails keeps the old name.
+TEST(NameEditor, RenamesTheImageFiledUnderTheOldName) {
+  const std::string image = imageBytes(16384, 1), other = imageBytes(16384, 2);
+  const std::string signature = signatureOf(image);
+  using Files = std::map<std::string, std::string>;
+  const struct {
+    const char* what;
+    std::string stored;  // the record's name
+    Files know;          // know/ before the run
+    std::string answers;
+    const char* faults;
+    std::string dialogue;  // after the request for the current name
+    std::string name;      // the record's name after the run
+    Files knowAfter;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"filed image", "Old", {{"Old.rom", image}}, "New\r\n", "",
+       "know/Old.rom => know/New.rom [ok]\n", "New", {{"New.rom", image}}, "", 0},
+      {"another file under the new name", "Old", {{"Old.rom", image}, {"New.rom", other}}, "New\r\n\r\n", "",
+       kDuplicate + request("Old"), "Old", {{"Old.rom", image}, {"New.rom", other}},
+       "kartuvo: \"New\" is taken: know/New.rom already exists\n", 0},
+      {"a rename the system refuses", "Old", {{"Old.rom", image}}, "New\r\n", "rename@know/New.rom=EACCES", "",
+       "Old", {{"Old.rom", image}},
+       "kartuvo: know/Old.rom cannot be renamed to know/New.rom: Permission denied; \"Old\" keeps its name\n", 1},
+      {"another image under the old name", "Old", {{"Old.rom", other}}, "New\r\n", "", "", "New",
+       {{"Old.rom", other}}, "", 0},
+      {"nothing filed", "Old", {}, "New\r\n", "", "", "New", {}, "", 0},
+      // A run stopped between the rename and the name's write left the image
+      // under the new name: it is the record's and stays as it is.
+      {"the image already under the new name", "Old", {{"New.rom", image}}, "New\r\n", "", "", "New",
+       {{"New.rom", image}}, "", 0},
+      {"a change of letter case", "Old", {{"Old.rom", image}}, "OLD\r\n", "",
+       "know/Old.rom => know/OLD.rom [ok]\n", "OLD", {{"OLD.rom", image}}, "", 0},
+      // A name from another program, "Old Name", has the file name Old_Name.rom
+      // already: nothing moves.
+      {"the same file name", "Old Name", {{"Old_Name.rom", image}}, "Old_Name\r\n", "", "", "Old_Name",
+       {{"Old_Name.rom", image}}, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.makeCatalogue(true);
+    dir.makeFolder("know");
+    for (const auto& [name, bytes] : c.know) dir.write("know/" + name, bytes);
+    dir.write("system/msx.dat", record(signature, c.stored));
+    RunOptions options;
+    options.input = "old\r\n" + c.answers;
+    options.faulty = *c.faults != '\0';
+    options.faults = c.faults;
+    RunResult run = runKartuvo(dir, {"-EDIT"}, options);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, crlf(countLine(1) + kSearchPrompt + "\nSearching ." + request(c.stored) + c.dialogue +
+                            kAfterDialogue + kEnd) +
+                           closingSummary("ROMS on database: 1 "));
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(dir.read("system/msx.dat"), record(signature, c.name));
+    Files know;
+    for (const auto& [name, bytes] : dir.snapshot())
+      if (name.rfind("know/", 0) == 0 && name != "know/") know[name.substr(5)] = bytes;
+    EXPECT_EQ(know, c.knowAfter);
+  }
+}
+
+// At a terminal the rename's line comes under the typed name.
+TEST(NameEditor, TheImagesRenameShowsAtATerminal) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.makeFolder("know");
+  std::string image = imageBytes(16384, 1);
+  dir.write("know/Old.rom", image);
+  dir.write("system/msx.dat", record(signatureOf(image), "Old"));
+  PtySession session(dir, {"-EDIT"});
+  ASSERT_TRUE(session.waitFor("> "));
+  session.send("old\r");
+  ASSERT_TRUE(session.waitFor("without rename ROM"));
+  session.send("A\xC3\xB1o\r");  // typed as UTF-8, stored as code page 437
+  ASSERT_TRUE(session.waitFor("Done"));
+  EXPECT_EQ(session.waitExit(), 0);
+  EXPECT_NE(session.screen.find("know/Old.rom => know/A\xC3\xB1o.rom [ok]"), std::string::npos)
+      << session.screen;
+  EXPECT_EQ(dir.read("know/A\xC3\xB1o.rom"), image);
+  EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(image), "A\xA4o"));
 }
 
 }  // namespace

@@ -212,7 +212,8 @@ TEST(PromptWithRedirectedOutput, CtrlCBreaksWithoutTheKeyWait) {
 // -ADD: the scan prints more than five lines before the first prompt; the
 // terminal shows the last five, the image's name among them. A rejected
 // answer brings the empty row and "Redo from start" before the prompt
-// again; the next image's lines come before its own prompt.
+// again, and the reason on standard error (the terminal) after them; the
+// next image's lines come before its own prompt.
 TEST(PromptWithRedirectedOutput, TheLastFiveLinesComeBeforeEachPrompt) {
   TempDir dir;
   dir.makeCatalogue(true);
@@ -226,7 +227,9 @@ TEST(PromptWithRedirectedOutput, TheLastFiveLinesComeBeforeEachPrompt) {
   ASSERT_TRUE(run.shows(rows)) << run.describe();
   run.session->send("Alpha, Beta\r");
   rows.back() = "ROM name? Alpha, Beta";
-  rows.insert(rows.end(), {"", "Redo from start", "ROM name? "});
+  rows.insert(rows.end(), {"", "Redo from start",
+                           "kartuvo: a comma ends an answer; put the name in double quotes to keep it",
+                           "ROM name? "});
   ASSERT_TRUE(run.shows(rows)) << run.describe();
   run.session->send("Alpha\r");
   rows.back() = "ROM name? Alpha";

@@ -1,0 +1,38 @@
+#include "image_signature.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "files.h"
+
+namespace kartuvo {
+
+namespace {
+
+constexpr std::size_t kSampleSize = 16;
+constexpr std::uint64_t kSampleOffsets[4] = {255, 1023, 2047, 8191};
+
+}  // namespace
+
+bool readImageSignature(const std::string& path, SignatureBytes& signature, const ImageSignatureSites& sites) {
+  platform::FileHandle image;
+  platform::OpenRequest request;
+  request.access = platform::Access::ReadOnly;
+  if (int error = platform::openFile(path, request, image)) {
+    if (error == ENOENT) return false;
+    failRunErrno(error, path, sites.open);
+  }
+  // Four reads of 16 bytes whatever the size; what lies past the end of a
+  // short image is zero bytes.
+  for (int k = 0; k < 4; ++k) {
+    unsigned char* sample = signature.data() + k * kSampleSize;
+    std::size_t got = 0;
+    if (int error = platform::readAt(image, kSampleOffsets[k], sample, kSampleSize, got))
+      failRunErrno(error, path, sites.read);
+    std::memset(sample + got, 0, kSampleSize - got);
+  }
+  if (int error = platform::closeFile(image)) failRunErrno(error, path, sites.close);
+  return true;
+}
+
+}  // namespace kartuvo

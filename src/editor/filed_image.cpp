@@ -1,0 +1,62 @@
+#include "filed_image.h"
+
+#include <cstdint>
+
+#include "image_signature.h"
+#include "name_rules.h"
+#include "files.h"
+#include "command_interpreter.h"
+#include "sites.h"
+
+namespace kartuvo {
+
+namespace {
+
+using namespace filed_image_sites;  // the location codes, sites.def
+
+constexpr ImageSignatureSites kSampling{kSiteOpenImage, kSiteReadSample, kSiteCloseImage};
+
+platform::PathKind kindOf(const std::string& path) {
+  platform::PathKind kind = platform::PathKind::Missing;
+  if (int error = platform::pathKind(path, kind)) failRunErrno(error, path, kSiteLookAtFile);
+  return kind;
+}
+
+// A regular file (or a link to one) with the record's signature.
+bool holdsImage(const std::string& path, platform::PathKind kind, const SignatureBytes& signature) {
+  if (kind != platform::PathKind::File) return false;
+  SignatureBytes found{};
+  return readImageSignature(path, found, kSampling) && found == signature;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::uint64_t deviceA = 0, inodeA = 0, deviceB = 0, inodeB = 0;
+  return platform::fileIdentity(a, deviceA, inodeA) == 0 && platform::fileIdentity(b, deviceB, inodeB) == 0 &&
+         deviceA == deviceB && inodeA == inodeB;
+}
+
+}  // namespace
+
+FiledImageRename planFiledImageRename(const SignatureBytes& signature, const std::string& oldStored,
+                                      const std::string& newStored) {
+  FiledImageRename plan;
+  plan.from = "know\\" + targetFileName(oldStored);
+  plan.to = "know\\" + targetFileName(newStored);
+  plan.shownFrom = hostFileOf(plan.from);
+  plan.shownTo = hostFileOf(plan.to);
+  // Two names that make one file name (a name from another program, whose
+  // blank the file name writes as "_") leave the file where it is.
+  if (plan.shownFrom == plan.shownTo) return plan;
+  bool filed = holdsImage(plan.shownFrom, kindOf(plan.shownFrom), signature);
+  platform::PathKind newKind = kindOf(plan.shownTo);
+  if (newKind == platform::PathKind::Missing) {
+    plan.move = filed;
+    return plan;
+  }
+  if (filed && sameFile(plan.shownFrom, plan.shownTo)) plan.move = true;
+  else if (!filed && holdsImage(plan.shownTo, newKind, signature)) plan.move = false;
+  else plan.taken = true;
+  return plan;
+}
+
+}  // namespace kartuvo
