@@ -64,7 +64,7 @@ set_tests_properties(wine.zip PROPERTIES LABELS wine)
 # with their reasons (the test helpers fail a case of the first three kinds
 # that is let in by mistake, rather than run it on the POSIX build):
 set(KARTUVO_WINE_CASES
-  AddRoms.* ImageNames.* RenameRoms.* InboxFiles.* InboxScan.* LanguageRun.* HelpScreen.*
+  AddRoms.* AnswerReasons.* ImageNames.* RenameRoms.* InboxFiles.* InboxScan.* LanguageRun.* HelpScreen.*
   PipedAnswersFailing.* Listing.* NameEditor.* OddFiles.* ClosingSummary.* LanguageFile.* LanguageStep.*
   Database.* ScanFiles.* ScratchFiles.* DatabaseSort.* Diagnostics.* AbandonedReplacements.*
   CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost
@@ -83,7 +83,8 @@ set(KARTUVO_WINE_LEFT_OUT
   *ForARealUser* *PlantedLink* *PlantedWorkingCopy* *CannotBeWritten* *CannotBeOpened* *CannotBeRead*
   *CannotBeRemoved* *CannotBeMade* *WentAway* *FailedAppend* *FailedWrite* *FailuresLeave* *FailuresOfThe* *FailedOpening*
   Diagnostics.EveryFailureNamesWhatFailed ImageNames.AddNamesAliasedImagesByTheirRealNames
-  ImageNames.RenameNamesAliasedImagesByTheirRealNames NameEditor.ReadOnlyDatabaseFailsAtTheFirstWrite
+  ImageNames.RenameNamesAliasedImagesByTheirRealNames NameEditor.ReadOnlyDatabaseFailsBeforeTheFirstPrompt
+  AnswerReasons.AReadOnlyDatabaseStopsAddBeforeItAsks
   LanguageFile.OnlyTheStartOfItsFirstLineIsRead DatabaseSort.AlreadySortedDatabaseIsNotWritten
   CatalogueLock.WithoutStandardErrorTheLineGoesNowhere ClosingSummary.LostOutputIsNoSuccess
   Listing.ReadOnlyDatabaseIsListed LanguageStep.ReadOnlyLanguageFileCannotBeWritten

@@ -643,6 +643,15 @@ TEST(RenameRoms, MoveLinesShowTheRealNames) {
     EXPECT_EQ(c.dir.read("know/Happy~2000~.rom"), first);
     EXPECT_EQ(c.dir.read("know/Libro_A\xC3\xB1o.rom"), second);
   }
+}
+
+TEST(RenameRoms, MoveLinesShowTheRealNamesAtATerminal) {
+  const std::string anyo = "A\xC3\xB1o Nuevo.rom", book = "\xE6\x9C\xAC.rom";
+  auto prepare = [&](Catalogue& c) {
+    c.add(anyo, 16384, 1, "Happy~2000~");
+    c.add(book, 16384, 2, "Libro_A\xA4o");
+    c.writeDatabase();
+  };
   const struct {
     const char* locale;
     std::string first, second;

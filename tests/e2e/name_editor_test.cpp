@@ -453,6 +453,9 @@ TEST(NameEditor, RenamesTheImageFiledUnderTheOldName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // The fault plan does not reach the Windows build; and Wine keeps a
+    // file's letter case on a rename that changes the case alone.
+    if (windowsBuildUnderWine() && (*c.faults != '\0' || c.name == "OLD")) continue;
     TempDir dir;
     dir.makeCatalogue(true);
     dir.makeFolder("know");
