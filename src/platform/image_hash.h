@@ -29,9 +29,9 @@ struct ImageHash {
   friend bool operator==(const ImageHash&, const ImageHash&) = default;
 };
 
-// The bytes read at a time: large enough that a read costs little beside
-// hashing its bytes, small enough to stay in the processor's cache between
-// the two digests.
+// The bytes read at a time: small enough to stay in the processor's cache
+// between the two digests (64 KiB to 1 MiB hash equally fast), and as large
+// as the largest plain MSX cartridge, so most images take one read.
 inline constexpr std::size_t kHashChunk = 1 << 18;
 
 // Hashes `file` from its first byte to its end. When `head` is not empty it
