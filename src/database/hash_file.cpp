@@ -130,6 +130,16 @@ void rewriteHashFile(HashFile& file) {
   // The name itself is replaced, a symbolic link in its place included:
   // nothing is ever written through one.
   std::string target = platform::resolvePath(file.path);
+  // Opened for writing first, as every file that is written: a file with the
+  // read-only mark is refused, not replaced.
+  {
+    platform::FileHandle probe;
+    platform::OpenRequest request;
+    request.access = platform::Access::WriteOnly;
+    request.create = true;
+    if (int error = platform::openFile(target, request, probe)) failRunErrno(error, target, kSiteOpenRewrite);
+    (void)platform::closeFile(probe);
+  }
   platform::FileHandle replacement;
   if (int error = platform::openReplacement(target, replacement)) failRunErrno(error, target, kSiteOpenRewrite);
   std::string text;

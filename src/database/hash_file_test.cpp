@@ -4,6 +4,7 @@
 #include "hash_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -180,6 +181,21 @@ TEST(HashFile, FailuresEndTheRunAndLeaveNoPieceOfALine) {
     EXPECT_EQ(f.bytes(), before);
     EXPECT_TRUE(scratchFiles(f.dir).empty());
   }
+}
+
+// A file with the read-only mark is not replaced by a rewrite.
+TEST(HashFile, ReadOnlyFileIsNotRewritten) {
+  Folder f;
+  const std::string before = formatHashLine(lineFor("A", 1));
+  f.dir.write("system/hashes.txt", before);
+  ASSERT_EQ(::chmod(f.file.path.c_str(), 0444), 0);
+  loadHashFile(f.file);
+  putHashLine(f.file.table, lineFor("B", 2));
+  std::string report = reportOf([&] { rewriteHashFile(f.file); });
+  EXPECT_EQ(report.substr(0, report.find('\n') + 1),
+            "Path/File access error in module KARTUVO  at address 0310:000A\r\n");
+  EXPECT_EQ(f.bytes(), before);
+  EXPECT_TRUE(scratchFiles(f.dir).empty());
 }
 
 }  // namespace
