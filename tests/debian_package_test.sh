@@ -97,6 +97,21 @@ dpkg-deb -x "$deb" "$root"
 if command -v readelf >/dev/null 2>&1 && readelf -S "$root/usr/bin/kartuvo" | grep -qE '\.symtab|\.debug'; then
   fail "usr/bin/kartuvo is not stripped"
 fi
+# The hashing libraries the program is linked with are named in Depends, so
+# that installing the package brings them along.
+if command -v dpkg-shlibdeps >/dev/null 2>&1 && command -v readelf >/dev/null 2>&1; then
+  needed=$(readelf -d "$root/usr/bin/kartuvo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  for pair in libgcrypt.so.20:libgcrypt20 libz.so.1:zlib1g; do
+    library=${pair%%:*}
+    package=${pair#*:}
+    if printf '%s\n' "$needed" | grep -qxF "$library"; then
+      case ", $(field Depends)" in
+        *", $package "* | *", $package,"* | *", $package") ;;
+        *) fail "the program needs $library but Depends does not name $package: '$(field Depends)'" ;;
+      esac
+    fi
+  done
+fi
 cmp -s "$source/README.md" "$root/usr/share/doc/kartuvo/README.md" || fail "README.md differs"
 cmp -s "$source/LICENSE" "$root/usr/share/doc/kartuvo/copyright" || fail "copyright is not LICENSE"
 if ! gzip -dc "$root/usr/share/man/man1/kartuvo.1.gz" | cmp -s "$source/doc/kartuvo.1" -; then

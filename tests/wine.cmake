@@ -25,10 +25,10 @@ ExternalProject_Add(kartuvo_windows
   BINARY_DIR ${KARTUVO_WINDOWS_BUILD}
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
              -DKARTUVO_WERROR=${KARTUVO_WERROR}
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j${KARTUVO_JOBS} --target kartuvo zip
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j${KARTUVO_JOBS} --target kartuvo zip kartuvo_hash_speed
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${KARTUVO_WINDOWS_EXE})
+  BUILD_BYPRODUCTS ${KARTUVO_WINDOWS_EXE} ${KARTUVO_WINDOWS_BUILD}/kartuvo_hash_speed.exe)
 
 # The cases learn the loader, the .exe and the prefix from one variable,
 # "<loader>|<exe>|<prefix>" (a test's property takes one list, so one item).
@@ -59,6 +59,13 @@ add_test(NAME wine.zip
          COMMAND ${CMAKE_COMMAND} -DZIP=${KARTUVO_WINDOWS_BUILD}/kartuvo-${PROJECT_VERSION}-windows.zip
                  -DOBJDUMP=${KARTUVO_MINGW_OBJDUMP} -P ${CMAKE_SOURCE_DIR}/tests/windows_zip_test.cmake)
 set_tests_properties(wine.zip PROPERTIES LABELS wine)
+# The Windows build's SHA-1 and CRC-32 (libgcrypt and zlib built for
+# MinGW-w64) give the digests of the standard test vectors.
+add_test(NAME wine.image_hash
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/wine_image_hash_test.sh ${KARTUVO_WINE64}
+                 ${KARTUVO_WINDOWS_BUILD}/kartuvo_hash_speed.exe)
+set_tests_properties(wine.image_hash PROPERTIES LABELS wine FIXTURES_REQUIRED wine
+                     ENVIRONMENT "${KARTUVO_WINE_ENVIRONMENT}" TIMEOUT ${KARTUVO_TEST_TIMEOUT})
 
 # The suites of redirected runs, and the Windows console cases. Left out,
 # with their reasons (the test helpers fail a case of the first three kinds

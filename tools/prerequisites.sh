@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks what building Kartuvo needs and, on Debian or Ubuntu, installs what
 # is missing with apt-get (as root, or through sudo).
-#   tools/prerequisites.sh           the program: a C++20 compiler, make, CMake 3.20+
+#   tools/prerequisites.sh           the program: a C++20 compiler, make, CMake 3.20+,
+#                                    libgcrypt and zlib (whole-image SHA-1 and CRC-32)
 #   tools/prerequisites.sh --tests   the test suite as well: GoogleTest
 #   tools/prerequisites.sh --windows the Windows build and its tests: MinGW-w64
-#                                    (posix threads) and Wine, on x86-64 Debian
+#                                    (posix threads), libgcrypt and zlib built
+#                                    for it, and Wine, on x86-64 Debian
 set -euo pipefail
 
 tests=no
@@ -29,9 +31,23 @@ if command -v cmake >/dev/null 2>&1; then
 else
   missing+=(cmake)
 fi
+# A header found under one of the prefixes (the multiarch folder included).
+have_header() {  # header, prefixes...
+  local header=$1 prefix
+  shift
+  for prefix in "$@"; do
+    if [ -n "$prefix" ] && { [ -f "$prefix/include/$header" ] ||
+         compgen -G "$prefix/include/*-linux-gnu*/$header" >/dev/null; }; then
+      return 0
+    fi
+  done
+  return 1
+}
+IFS=: read -r -a prefixes <<<"/usr:/usr/local:${CMAKE_PREFIX_PATH:-}"
+have_header gcrypt.h "${prefixes[@]}" || missing+=(libgcrypt20-dev)
+have_header zlib.h "${prefixes[@]}" || missing+=(zlib1g-dev)
 if [ "$tests" = yes ]; then
   gtest=no
-  IFS=: read -r -a prefixes <<<"/usr:/usr/local:${CMAKE_PREFIX_PATH:-}"
   for prefix in "${prefixes[@]}"; do
     if [ -n "$prefix" ] && [ -f "$prefix/include/gtest/gtest.h" ]; then gtest=yes; fi
   done
@@ -40,6 +56,11 @@ fi
 
 if [ "$windows" = yes ]; then
   command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
+  # Linked statically into kartuvo.exe.
+  mingw=/usr/x86_64-w64-mingw32/lib
+  [ -f "$mingw/libgcrypt.a" ] || missing+=(libgcrypt-mingw-w64-dev)
+  [ -f "$mingw/libgpg-error.a" ] || missing+=(libgpg-error-mingw-w64-dev)
+  [ -f "$mingw/libz.a" ] || missing+=(libz-mingw-w64-dev)
   # Debian puts the 64-bit loader beside the libraries, not on the PATH.
   [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null 2>&1 || missing+=(wine64)
 fi
