@@ -8,7 +8,6 @@
 
 #include "files.h"
 #include "terminal.h"
-#include "console.h"
 
 namespace kartuvo {
 
@@ -58,9 +57,11 @@ void reportFailedAllocations(Site site) {
   if (!memoryReserve) memoryReserve = new char[kMemoryReserve];
 }
 
-int reportOutOfMemory() {
-  reporting = true;
-  return reportRunFailure({ErrorNumber::OutOfMemory, outOfMemorySite, {"", systemErrorText(ENOMEM)}});
+void enterReport() { reporting = true; }
+
+RunFailure outOfMemoryFailure() {
+  enterReport();
+  return {ErrorNumber::OutOfMemory, outOfMemorySite, {"", systemErrorText(ENOMEM)}};
 }
 
 std::string errorText(ErrorNumber number) {
@@ -163,39 +164,6 @@ void failBreak() {
 std::string reportLine(const RunFailure& failure) {
   if (failure.userBreak) return "*Break*";
   return errorText(failure.number) + " in module KARTUVO  at address " + siteCode(failure.site);
-}
-
-int reportRunFailure(const RunFailure& failure) {
-  reporting = true;
-  Console& screen = console();
-  // *Break* follows the line typed at the prompt; a report starts a line.
-  if (!failure.userBreak) screen.endLine();
-  screen.printLine(reportLine(failure));
-  // When a person sits at the terminal, the report stays until a key is hit.
-  if (platform::standardInputIsTerminal() && platform::standardOutputIsTerminal()) {
-    {
-      // Raw mode first, so that a key pressed while the prompt appears is
-      // not echoed onto the report; it ends before the program does.
-      platform::RawMode raw;
-      screen.endLine();
-      screen.printText("Hit any key to return to system");
-      screen.flush();
-      platform::sleepMilliseconds(300);
-      platform::discardTypeAhead();
-      unsigned char key;
-      (void)platform::readKeyByte(key, -1);
-      // The rest of a key that sends several bytes must not reach the shell.
-      platform::sleepMilliseconds(50);
-      platform::discardTypeAhead();
-    }
-    screen.endLine();
-  }
-  screen.flush();
-  if (failure.userBreak) return 130;
-  // The cause is written even when standard output is gone.
-  std::string lines = diagnosticLines(failure.cause);
-  platform::writeStandardError(lines.data(), lines.size());
-  return 1;
 }
 
 }  // namespace kartuvo

@@ -80,6 +80,44 @@ int runCourse(const std::string& commandTail) {
   return screen.broken() || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
 }
 
+// For the top of the run, once every step below it is left: prints the
+// report on the console, waits for a key when a person sits at the terminal,
+// then writes the cause to standard error, so that it is the last thing a
+// terminal shows and comes after the report when both streams go to one
+// file. Returns the exit status: 1, or 130 for *Break*.
+int reportRunFailure(const RunFailure& failure) {
+  enterReport();
+  Console& screen = console();
+  // *Break* follows the line typed at the prompt; a report starts a line.
+  if (!failure.userBreak) screen.endLine();
+  screen.printLine(reportLine(failure));
+  // When a person sits at the terminal, the report stays until a key is hit.
+  if (platform::standardInputIsTerminal() && platform::standardOutputIsTerminal()) {
+    {
+      // Raw mode first, so that a key pressed while the prompt appears is
+      // not echoed onto the report; it ends before the program does.
+      platform::RawMode raw;
+      screen.endLine();
+      screen.printText("Hit any key to return to system");
+      screen.flush();
+      platform::sleepMilliseconds(300);
+      platform::discardTypeAhead();
+      unsigned char key;
+      (void)platform::readKeyByte(key, -1);
+      // The rest of a key that sends several bytes must not reach the shell.
+      platform::sleepMilliseconds(50);
+      platform::discardTypeAhead();
+    }
+    screen.endLine();
+  }
+  screen.flush();
+  if (failure.userBreak) return 130;
+  // The cause is written even when standard output is gone.
+  std::string lines = diagnosticLines(failure.cause);
+  platform::writeStandardError(lines.data(), lines.size());
+  return 1;
+}
+
 }  // namespace
 
 int runProgram(const std::string& commandTail) {
@@ -100,7 +138,7 @@ int runProgram(const std::string& commandTail) {
   } catch (const RunFailure& failure) {
     return reportRunFailure(failure);
   } catch (const std::bad_alloc&) {
-    return reportOutOfMemory();
+    return reportRunFailure(outOfMemoryFailure());
   }
 }
 
