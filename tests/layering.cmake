@@ -7,10 +7,13 @@ set(KARTUVO_LAYER_PROBES
   # layer      header it may not see      header it may see
   "platform    console.h                  files.h"
   "posix       console.h                  short_names.h"
-  "console     name_rules.h               terminal.h"
+  "report      cp437.h                    terminal.h"
+  "text        console.h                  failure.h"
+  "console     command_interpreter.h      cp437.h"
+  "interpreter console.h                  text_file.h"
   "names       console.h                  ascii.h"
   "database    inbox.h                    name_rules.h"
-  "inbox       database_sort.h            rom_database.h"
+  "inbox       database_sort.h            command_interpreter.h"
   "catalogue   name_editor.h              rom_catalogue.h"
   "editor      inbox.h                    line_input.h")
 foreach(probe IN LISTS KARTUVO_LAYER_PROBES)
