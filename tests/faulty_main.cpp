@@ -1,5 +1,5 @@
 // The program with a fault plan for its file layer, taken from the
-// environment variable KARTUVO_FAULTS (see files.h for its form). Only
+// environment variable KARTUVO_FAULTS (see fault_plan.h for its form). Only
 // the tests build and run this; the installed program has no such switch.
 //
 // KARTUVO_OPERATION_COUNT names a file whose first 8 bytes count the file
@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "files.h"
+#include "fault_plan.h"
 #include "run.h"
 
 namespace {

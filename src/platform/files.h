@@ -1,6 +1,7 @@
 // The file layer: every file-system call of the program goes through here, so
 // the rest of the program never touches the operating system, and a test can
-// make a chosen operation fail the way a full disk or a broken drive would.
+// make a chosen operation fail the way a full disk or a broken drive would
+// (fault_plan.h).
 //
 // Functions return 0 on success or the errno of the failure; they never print
 // and never end the run. Paths are relative to the current directory and are
@@ -191,37 +192,5 @@ std::string holdableFileName(std::string name);
 // The operating system's own text for an errno; for ENXIO, which openFile
 // gives for a FIFO, device or socket, a text that says so.
 std::string errorText(int error);
-
-// ---- Fault plan, for tests -------------------------------------------------
-
-enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod,
-                    Chown, Lock, Any /* in a rule: every kind of operation */ };
-
-struct FaultRule {
-  FileOp op = FileOp::Open;
-  std::string pathPart;   // fail only operations whose path contains this; empty: any
-  Access access = Access::ReadOnly;
-  bool anyAccess = true;  // for Open: only openings with `access` when false
-  int nth = 0;            // fail the nth matching operation (1-based); 0: every one
-  int error = 0;          // the errno to report, or kKillRun or kPauseRun
-};
-// In a rule: the run is ended by SIGKILL at that operation, before it is done.
-inline constexpr int kKillRun = -1;
-// In a rule: the pause action (setPauseAction) is called at that operation,
-// which is then done as usual.
-inline constexpr int kPauseRun = -2;
-
-// Replaces the plan. With no rules every operation goes to the system.
-void setFaultPlan(std::vector<FaultRule> rules);
-// Parses "op[:access][@pathpart][#nth]=ERRNAME" rules separated by ",", for
-// example "write@msx.dat#2=ENOSPC", "open:rw@msx.dat=EACCES" or "any#7=EIO"
-// (the 7th operation of any kind). "=KILL" stops the process with SIGKILL at
-// that operation, before it is done, as a kill at that very moment would;
-// "=PAUSE" holds it there in the pause action. False on a malformed text.
-[[nodiscard]] bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
-// Every operation the plan is asked about from now on adds one to *counter
-// (nullptr: none is counted), so a test can learn how many a run makes.
-void countOperations(std::uint64_t* counter);
-void setPauseAction(void (*action)());
 
 }  // namespace kartuvo::platform
