@@ -43,13 +43,13 @@ void setFaultPlan(std::vector<FaultRule> rules);
 void countOperations(std::uint64_t* counter);
 void setPauseAction(void (*action)());
 
-// The errno a rule of the plan gives this operation, or 0 to go on. A "=KILL"
-// rule ends the process here through endRunAbruptly; a "=PAUSE" rule calls
-// the pause action and then lets the operation go on.
-int injectedFault(FileOp op, const std::string& path, Access access = Access::ReadOnly);
+// True when a plan is set or operations are counted: only then is an
+// operation's path worked out for the plan.
+bool faultPlanActive();
 
-// Ends the process at once, as a kill would: no output is flushed and no
-// file is closed in order. Each system's file layer provides it.
-[[noreturn]] void endRunAbruptly();
+// What the plan says of this operation: 0 to go on, an errno to fail it
+// with, or kKillRun. A "=PAUSE" rule calls the pause action here and lets
+// the operation go on (0).
+int plannedFault(FileOp op, const std::string& path, Access access = Access::ReadOnly);
 
 }  // namespace kartuvo::platform

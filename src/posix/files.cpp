@@ -1,5 +1,5 @@
 #include "files.h"
-#include "fault_plan.h"
+#include "system_files.h"
 #include "scratch_names.h"
 #include "ascii.h"
 
@@ -142,13 +142,12 @@ int openOrCreate(const std::string& path, int flags, bool create, bool exclusive
 
 }  // namespace
 
-int openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
+int os::openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
   // A file that is there under the name as written opens without a look at
   // its folder first; only a name that is not is looked up without regard to
   // letter case, as DOS names are. A creation looks first, so that it never
   // makes a second file beside one that differs in letter case.
   std::string real = request.create ? resolvePath(path) : path;
-  if (int fault = injectedFault(FileOp::Open, real, request.access)) return fault;
   // Without blocking: a FIFO would wait for a writer or a reader, a device
   // for whatever it waits for. What opens is checked to be a regular file
   // before anything is read or written.
@@ -193,7 +192,7 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   struct stat named;
   if (created && ::lstat(real.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
     opened.path = real;
-    giveOwner(opened, ownerOf(folderOf(real)));
+    platform::giveOwner(opened, ownerOf(folderOf(real)));
   }
   // Emptied only once it is known to be a file that may be written.
   if (request.truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
@@ -202,19 +201,16 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   return 0;
 }
 
-int closeFile(FileHandle& file) {
+int os::closeFile(FileHandle& file) {
   if (file.fd < 0) return 0;
-  int fault = injectedFault(FileOp::Close, file.path);
   int result = ::close(file.fd);
   file.fd = -1;
-  if (fault) return fault;
   return result == 0 ? 0 : errno;
 }
 
-int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
+int os::readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
            std::size_t& got) {
   got = 0;
-  if (int fault = injectedFault(FileOp::Read, file.path)) return fault;
   char* out = static_cast<char*>(buffer);
   while (got < size) {
     ssize_t n = ::pread(file.fd, out + got, size - got, static_cast<off_t>(offset + got));
@@ -233,7 +229,6 @@ namespace {
 // Writes all `size` bytes, at `offset` or (offset < 0) at the file's end as
 // O_APPEND places them; a write that takes nothing is a full disk.
 int writeAllBytes(const FileHandle& file, std::int64_t offset, const void* buffer, std::size_t size) {
-  if (int fault = injectedFault(FileOp::Write, file.path)) return fault;
   const char* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
@@ -251,34 +246,30 @@ int writeAllBytes(const FileHandle& file, std::int64_t offset, const void* buffe
 
 }  // namespace
 
-int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
+int os::writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
   return writeAllBytes(file, static_cast<std::int64_t>(offset), buffer, size);
 }
 
-int appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
+int os::appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
   return writeAllBytes(file, -1, buffer, size);
 }
 
-int fileLength(const FileHandle& file, std::uint64_t& length) {
-  if (int fault = injectedFault(FileOp::Length, file.path)) return fault;
+int os::fileLength(const FileHandle& file, std::uint64_t& length) {
   struct stat st;
   if (::fstat(file.fd, &st) != 0) return errno;
   length = static_cast<std::uint64_t>(st.st_size);
   return 0;
 }
 
-int truncateFile(const FileHandle& file, std::uint64_t length) {
-  if (int fault = injectedFault(FileOp::Truncate, file.path)) return fault;
+int os::truncateFile(const FileHandle& file, std::uint64_t length) {
   return ::ftruncate(file.fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
-int syncFile(const FileHandle& file) {
-  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+int os::syncFile(const FileHandle& file) {
   return ::fsync(file.fd) == 0 ? 0 : errno;
 }
 
-int syncFileData(const FileHandle& file) {
-  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+int os::syncFileData(const FileHandle& file) {
 #if defined(__APPLE__)
   return ::fsync(file.fd) == 0 ? 0 : errno;
 #else
@@ -286,9 +277,8 @@ int syncFileData(const FileHandle& file) {
 #endif
 }
 
-int pathKind(const std::string& path, PathKind& kind) {
+int os::pathKind(const std::string& path, PathKind& kind) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   struct stat st;
   if (::stat(real.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
@@ -301,7 +291,7 @@ int pathKind(const std::string& path, PathKind& kind) {
   return 0;
 }
 
-int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+int os::fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
   struct stat st;
   if (::stat(resolvePath(path).c_str(), &st) != 0) return errno;
   device = static_cast<std::uint64_t>(st.st_dev);
@@ -309,10 +299,9 @@ int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& 
   return 0;
 }
 
-int stillNamesFile(const FileHandle& file, const std::string& path, bool& same) {
+int os::stillNamesFile(const FileHandle& file, const std::string& path, bool& same) {
   same = false;
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   struct stat open, named;
   if (::fstat(file.fd, &open) != 0) return errno;
   if (::lstat(real.c_str(), &named) != 0) {
@@ -323,9 +312,8 @@ int stillNamesFile(const FileHandle& file, const std::string& path, bool& same) 
   return 0;
 }
 
-int permissionBits(const std::string& path, unsigned& mode) {
+int os::permissionBits(const std::string& path, unsigned& mode) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   struct stat st;
   if (::stat(real.c_str(), &st) != 0) return errno;
   mode = static_cast<unsigned>(st.st_mode & 07777);
@@ -342,11 +330,11 @@ FileOwner ownerOf(const std::string& path) {
   return owner;
 }
 
-void giveOwner(const FileHandle& file, const FileOwner& owner) {
+void os::giveOwner(const FileHandle& file, const FileOwner& owner, FaultCheck chown) {
   if (!owner.known || file.fd < 0) return;
   struct stat st;
   if (::fstat(file.fd, &st) == 0 && st.st_uid == owner.user && st.st_gid == owner.group) return;
-  int fault = injectedFault(FileOp::Chown, file.path);
+  int fault = chown(FileOp::Chown, file.path);
   if (fault == 0 && ::fchown(file.fd, static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) == 0)
     return;
   if (fault != 0 ? fault != EPERM : errno != EPERM) return;
@@ -354,32 +342,28 @@ void giveOwner(const FileHandle& file, const FileOwner& owner) {
   ::fchown(file.fd, static_cast<uid_t>(-1), static_cast<gid_t>(owner.group));
 }
 
-int setPermissionBits(const std::string& path, unsigned mode) {
+int os::setPermissionBits(const std::string& path, unsigned mode) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Chmod, real)) return fault;
   return ::chmod(real.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
-int setPermissionBits(const FileHandle& file, unsigned mode) {
-  if (int fault = injectedFault(FileOp::Chmod, file.path)) return fault;
+int os::setPermissionBits(const FileHandle& file, unsigned mode) {
   return ::fchmod(file.fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
-int renamePath(const std::string& from, const std::string& to) {
+int os::renamePath(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolvePath(to);
-  if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
   return ::rename(realFrom.c_str(), realTo.c_str()) == 0 ? 0 : errno;
 }
 
-int renameWithoutReplacing(const std::string& from, const std::string& to) {
+int os::renameWithoutReplacing(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolveFolderOf(to);
   return renameWithoutReplacingAsNamed(realFrom, realTo);
 }
 
-int renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo) {
-  if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
+int os::renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (::renameat2(AT_FDCWD, realFrom.c_str(), AT_FDCWD, realTo.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
@@ -406,15 +390,13 @@ int renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string
   return error;
 }
 
-int removeFile(const std::string& path) {
+int os::removeFile(const std::string& path) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Remove, real)) return fault;
   return ::unlink(real.c_str()) == 0 ? 0 : errno;
 }
 
-int readLinkText(const std::string& path, std::string& text) {
+int os::readLinkText(const std::string& path, std::string& text) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   std::string buffer(256, '\0');
   for (;;) {
     ssize_t n = ::readlink(real.c_str(), buffer.data(), buffer.size());
@@ -427,8 +409,7 @@ int readLinkText(const std::string& path, std::string& text) {
   }
 }
 
-int makeLink(const std::string& text, const std::string& path, const FileOwner& owner) {
-  if (int fault = injectedFault(FileOp::Rename, path)) return fault;
+int os::makeLink(const std::string& text, const std::string& path, const FileOwner& owner) {
   if (::symlink(text.c_str(), path.c_str()) != 0) return errno;
   if (owner.known && ::lchown(path.c_str(), static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) != 0)
     ::lchown(path.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(owner.group));
@@ -443,9 +424,8 @@ std::string physicalFolderOf(const std::string& path) {
   return result;
 }
 
-int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+int os::listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::List, real)) return fault;
   entries.clear();
   DIR* dir = ::opendir(real.c_str());
   if (!dir) return errno;
@@ -496,23 +476,22 @@ int placeReplacement(FileHandle& file, const std::string& target) {
   return error;
 }
 
-void removeAbandonedCopies(const std::string& target, const std::string& suffix) {
+void os::removeAbandonedCopies(const std::string& target, const std::string& suffix) {
   std::string folder = folderOf(target);
   std::size_t slash = target.rfind('/');
   std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
   std::vector<FolderEntry> entries;
-  if (listFolder(folder, entries) != 0) return;
+  if (os::listFolder(folder, entries) != 0) return;
   for (const FolderEntry& entry : entries) {
     const std::string& name = entry.name;
     if (entry.kind != PathKind::File || !leftByEndedProcess(copyOwner(name, stem, suffix))) continue;
     struct stat st;
-    if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)removeFile(folder + "/" + name);
+    if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)platform::removeFile(folder + "/" + name);
   }
 }
 
-unsigned removeAbandonedReplacements(const std::string& folder) {
+unsigned os::removeAbandonedReplacements(const std::string& folder) {
   std::string real = resolvePath(folder);
-  if (injectedFault(FileOp::List, real) != 0) return 0;
   DIR* dir = ::opendir(real.c_str());
   if (!dir) return 0;
   std::vector<std::string> abandoned;
@@ -524,13 +503,12 @@ unsigned removeAbandonedReplacements(const std::string& folder) {
   }
   ::closedir(dir);
   unsigned removed = 0;
-  for (const std::string& name : abandoned) removed += removeFile(real + "/" + name) == 0;
+  for (const std::string& name : abandoned) removed += platform::removeFile(real + "/" + name) == 0;
   return removed;
 }
 
-int lockFile(const std::string& path, FileHandle& out) {
+int os::lockFile(const std::string& path, FileHandle& out, FaultCheck beforeLocking) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Open, real, Access::ReadWrite)) return fault;
   // O_NONBLOCK: a FIFO under the name must not hold the run at the opening.
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   for (int tries = 0; tries < 100; ++tries) {
@@ -546,7 +524,7 @@ int lockFile(const std::string& path, FileHandle& out) {
     struct stat opened;
     if (::fstat(fd, &opened) != 0) return errno;
     if (!S_ISREG(opened.st_mode)) return EISDIR;
-    if (int fault = injectedFault(FileOp::Lock, real)) return fault;
+    if (int fault = beforeLocking(FileOp::Lock, real)) return fault;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EAGAIN ? EWOULDBLOCK : errno;
     struct stat named;
     if (::lstat(real.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
@@ -578,7 +556,7 @@ std::string errorText(int error) {
   return std::strerror(error);
 }
 
-void endRunAbruptly() {
+void os::endRunAbruptly() {
   ::raise(SIGKILL);
   std::_Exit(128 + SIGKILL);
 }

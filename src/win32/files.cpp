@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "ascii.h"
-#include "fault_plan.h"
+#include "system_files.h"
 #include "scratch_names.h"
 #include "win32_text.h"
 
@@ -224,9 +224,8 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-int openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
+int os::openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Open, real, request.access)) return fault;
   // A folder opens without complaint with the right flags; the program wants a file.
   DWORD attributes = attributesOf(real);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
@@ -274,12 +273,10 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   return 0;
 }
 
-int closeFile(FileHandle& file) {
+int os::closeFile(FileHandle& file) {
   if (file.fd < 0) return 0;
-  int fault = injectedFault(FileOp::Close, file.path);
   int result = ::_close(file.fd);
   file.fd = -1;
-  if (fault) return fault;
   return result == 0 ? 0 : EIO;
 }
 
@@ -295,7 +292,6 @@ OVERLAPPED at(std::uint64_t offset) {
 constexpr std::uint64_t kAtTheEnd = ~std::uint64_t{0};  // WriteFile: append
 
 int writeAllBytes(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
-  if (int fault = injectedFault(FileOp::Write, file.path)) return fault;
   HANDLE handle = systemHandle(file.fd);
   const char* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
@@ -312,10 +308,9 @@ int writeAllBytes(const FileHandle& file, std::uint64_t offset, const void* buff
 
 }  // namespace
 
-int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
+int os::readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
            std::size_t& got) {
   got = 0;
-  if (int fault = injectedFault(FileOp::Read, file.path)) return fault;
   HANDLE handle = systemHandle(file.fd);
   char* out = static_cast<char*>(buffer);
   while (got < size) {
@@ -332,24 +327,22 @@ int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size
   return 0;
 }
 
-int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
+int os::writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
   return writeAllBytes(file, offset, buffer, size);
 }
 
-int appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
+int os::appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
   return writeAllBytes(file, kAtTheEnd, buffer, size);
 }
 
-int fileLength(const FileHandle& file, std::uint64_t& length) {
-  if (int fault = injectedFault(FileOp::Length, file.path)) return fault;
+int os::fileLength(const FileHandle& file, std::uint64_t& length) {
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(systemHandle(file.fd), &size)) return lastErrno();
   length = static_cast<std::uint64_t>(size.QuadPart);
   return 0;
 }
 
-int truncateFile(const FileHandle& file, std::uint64_t length) {
-  if (int fault = injectedFault(FileOp::Truncate, file.path)) return fault;
+int os::truncateFile(const FileHandle& file, std::uint64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
   return ::SetFileInformationByHandle(systemHandle(file.fd), FileEndOfFileInfo, &end, sizeof end) ? 0
@@ -367,23 +360,20 @@ int flushToDisk(const FileHandle& file) {
 
 }  // namespace
 
-int syncFile(const FileHandle& file) {
-  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+int os::syncFile(const FileHandle& file) {
   return flushToDisk(file);
 }
 
-int syncFileData(const FileHandle& file) {
-  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+int os::syncFileData(const FileHandle& file) {
   return flushToDisk(file);
 }
 
-int pathKind(const std::string& path, PathKind& kind) {
+int os::pathKind(const std::string& path, PathKind& kind) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   return kindOfPath(real, kind);
 }
 
-int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+int os::fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
   Identity identity;
   if (int error = identityOfPath(resolvePath(path), true, identity)) return error;
   device = identity.volume;
@@ -391,10 +381,9 @@ int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& 
   return 0;
 }
 
-int stillNamesFile(const FileHandle& file, const std::string& path, bool& same) {
+int os::stillNamesFile(const FileHandle& file, const std::string& path, bool& same) {
   same = false;
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   Identity open, named;
   if (int error = identityOf(systemHandle(file.fd), open)) return error;
   int error = identityOfPath(real, false, named);
@@ -406,9 +395,8 @@ int stillNamesFile(const FileHandle& file, const std::string& path, bool& same) 
 
 // Windows has no permission bits: a file is read-only (0444) or not (0666),
 // a folder 0777.
-int permissionBits(const std::string& path, unsigned& mode) {
+int os::permissionBits(const std::string& path, unsigned& mode) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   DWORD attributes = attributesOf(real);
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastErrno();
   mode = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0777 : (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
@@ -423,7 +411,7 @@ FileOwner ownerOf(const std::string& path) {
   return owner;
 }
 
-void giveOwner(const FileHandle&, const FileOwner&) {}
+void os::giveOwner(const FileHandle&, const FileOwner&, FaultCheck) {}
 
 namespace {
 
@@ -438,16 +426,14 @@ DWORD withReadOnlyMark(DWORD attributes, unsigned mode) {
 
 }  // namespace
 
-int setPermissionBits(const std::string& path, unsigned mode) {
+int os::setPermissionBits(const std::string& path, unsigned mode) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Chmod, real)) return fault;
   DWORD attributes = attributesOf(real);
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastErrno();
   return ::SetFileAttributesW(widePath(real).c_str(), withReadOnlyMark(attributes, mode)) ? 0 : lastErrno();
 }
 
-int setPermissionBits(const FileHandle& file, unsigned mode) {
-  if (int fault = injectedFault(FileOp::Chmod, file.path)) return fault;
+int os::setPermissionBits(const FileHandle& file, unsigned mode) {
   HANDLE handle = systemHandle(file.fd);
   FILE_BASIC_INFO info{};
   if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return lastErrno();
@@ -455,28 +441,28 @@ int setPermissionBits(const FileHandle& file, unsigned mode) {
   return ::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) ? 0 : lastErrno();
 }
 
-int renamePath(const std::string& from, const std::string& to) {
+int os::renamePath(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolvePath(to);
-  if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
   return ::MoveFileExW(widePath(realFrom).c_str(), widePath(realTo).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
              : lastErrno();
 }
 
-int renameWithoutReplacing(const std::string& from, const std::string& to) {
-  std::string realFrom = resolvePath(from);
-  if (int fault = injectedFault(FileOp::Rename, to)) return fault;
-  // Without MOVEFILE_REPLACE_EXISTING an existing name fails the move, and
-  // without MOVEFILE_COPY_ALLOWED another volume does (EXDEV).
-  return ::MoveFileExW(widePath(realFrom).c_str(), widePath(to).c_str(), MOVEFILE_WRITE_THROUGH) ? 0
-                                                                                                  : lastErrno();
+int os::renameWithoutReplacing(const std::string& from, const std::string& to) {
+  return renameWithoutReplacingAsNamed(resolvePath(from), to);
 }
 
-int removeFile(const std::string& path) {
+int os::renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing name fails the move, and
+  // without MOVEFILE_COPY_ALLOWED another volume does (EXDEV).
+  return ::MoveFileExW(widePath(realFrom).c_str(), widePath(realTo).c_str(), MOVEFILE_WRITE_THROUGH) ? 0
+                                                                                                      : lastErrno();
+}
+
+int os::removeFile(const std::string& path) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Remove, real)) return fault;
   std::wstring wide = widePath(real);
   if (::DeleteFileW(wide.c_str())) return 0;
   DWORD error = ::GetLastError();
@@ -495,13 +481,11 @@ int removeFile(const std::string& path) {
 
 // The program makes no symbolic links on Windows (making one needs a
 // privilege there), and reads none.
-int readLinkText(const std::string& path, std::string&) {
-  if (int fault = injectedFault(FileOp::Stat, resolvePath(path))) return fault;
+int os::readLinkText(const std::string&, std::string&) {
   return EINVAL;
 }
 
-int makeLink(const std::string&, const std::string& path, const FileOwner&) {
-  if (int fault = injectedFault(FileOp::Rename, path)) return fault;
+int os::makeLink(const std::string&, const std::string&, const FileOwner&) {
   return EPERM;
 }
 
@@ -517,9 +501,8 @@ std::string physicalFolderOf(const std::string& path) {
   return result;
 }
 
-int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+int os::listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::List, real)) return fault;
   entries.clear();
   PathKind kind = PathKind::Missing;
   if (int error = kindOfPath(real, kind)) return error;
@@ -607,27 +590,24 @@ std::vector<std::string> leftByEndedRuns(const std::string& folder,
 
 }  // namespace
 
-void removeAbandonedCopies(const std::string& target, const std::string& suffix) {
+void os::removeAbandonedCopies(const std::string& target, const std::string& suffix) {
   std::string folder = folderOf(target);
   std::size_t slash = target.find_last_of("/\\");
   const std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
-  if (injectedFault(FileOp::List, folder) != 0) return;
   auto owner = [&stem, &suffix](const std::string& name) { return copyOwner(name, stem, suffix); };
-  for (const std::string& name : leftByEndedRuns(folder, owner)) (void)removeFile(folder + "/" + name);
+  for (const std::string& name : leftByEndedRuns(folder, owner)) (void)platform::removeFile(folder + "/" + name);
 }
 
-unsigned removeAbandonedReplacements(const std::string& folder) {
+unsigned os::removeAbandonedReplacements(const std::string& folder) {
   std::string real = resolvePath(folder);
-  if (injectedFault(FileOp::List, real) != 0) return 0;
   unsigned removed = 0;
   for (const std::string& name : leftByEndedRuns(real, replacementOwner))
-    removed += removeFile(real + "/" + name) == 0;
+    removed += platform::removeFile(real + "/" + name) == 0;
   return removed;
 }
 
-int lockFile(const std::string& path, FileHandle& out) {
+int os::lockFile(const std::string& path, FileHandle& out, FaultCheck beforeLocking) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Open, real, Access::ReadWrite)) return fault;
   std::wstring wide = widePath(real);
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
@@ -651,7 +631,7 @@ int lockFile(const std::string& path, FileHandle& out) {
     if (fd < 0) return EMFILE;
     FileHandle lock(fd);
     lock.path = real;
-    if (int fault = injectedFault(FileOp::Lock, real)) return fault;
+    if (int fault = beforeLocking(FileOp::Lock, real)) return fault;
     // One byte far past any contents: the lock keeps no reader out.
     OVERLAPPED place = at(std::uint64_t{1} << 62);
     if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {
@@ -697,6 +677,6 @@ std::string errorText(int error) {
   return std::strerror(error);
 }
 
-void endRunAbruptly() { ::TerminateProcess(::GetCurrentProcess(), 137); std::_Exit(137); }
+void os::endRunAbruptly() { ::TerminateProcess(::GetCurrentProcess(), 137); std::_Exit(137); }
 
 }  // namespace kartuvo::platform
