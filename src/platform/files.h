@@ -87,6 +87,22 @@ FileOwner ownerOf(const std::string& path);
 // own. Whatever the system refuses is left as it is: the file stays the
 // caller's, which is no failure.
 void giveOwner(const FileHandle& file, const FileOwner& owner);
+// What a name holds, the entry itself: a symbolic link is not followed.
+struct EntryStatus {
+  PathKind kind = PathKind::Missing;  // a symbolic link is Other, with `link` set
+  bool link = false;
+  std::uint64_t device = 0, inode = 0;  // the identity of the entry
+  FileOwner owner;
+  unsigned permissions = 0;  // the permission bits (Windows: 0444 read-only, 0666)
+};
+// The entry `path` names exactly as written (lstat(2)); a missing one is no
+// error: kind is Missing.
+[[nodiscard]] int entryStatus(const std::string& path, EntryStatus& status);
+// The same for the file open in `file` (fstat(2)).
+[[nodiscard]] int openFileStatus(const FileHandle& file, EntryStatus& status);
+// Gives `to` the access and modification times of `from` (a moved copy
+// keeps its original's times). The fault plan treats it as a Chmod.
+[[nodiscard]] int copyFileTimes(const FileHandle& from, const FileHandle& to);
 [[nodiscard]] int setPermissionBits(const std::string& path, unsigned mode);
 // The same for a file the run has open (its own new files): the very file,
 // whatever its name leads to by now.

@@ -36,6 +36,9 @@ using FaultCheck = int (*)(FileOp op, const std::string& path);
 [[nodiscard]] int permissionBits(const std::string& path, unsigned& mode);
 // `chown` is asked just before the owner would change.
 void giveOwner(const FileHandle& file, const FileOwner& owner, FaultCheck chown);
+[[nodiscard]] int entryStatus(const std::string& path, EntryStatus& status);
+[[nodiscard]] int openFileStatus(const FileHandle& file, EntryStatus& status);
+[[nodiscard]] int copyFileTimes(const FileHandle& from, const FileHandle& to);
 [[nodiscard]] int setPermissionBits(const std::string& path, unsigned mode);
 [[nodiscard]] int setPermissionBits(const FileHandle& file, unsigned mode);
 [[nodiscard]] int renamePath(const std::string& from, const std::string& to);

@@ -320,6 +320,50 @@ int os::permissionBits(const std::string& path, unsigned& mode) {
   return 0;
 }
 
+namespace {
+
+EntryStatus statusOf(const struct stat& st) {
+  EntryStatus status;
+  status.link = S_ISLNK(st.st_mode);
+  status.kind = status.link ? PathKind::Other : kindOf(st);
+  status.device = static_cast<std::uint64_t>(st.st_dev);
+  status.inode = static_cast<std::uint64_t>(st.st_ino);
+  status.owner = FileOwner{static_cast<std::uint32_t>(st.st_uid), static_cast<std::uint32_t>(st.st_gid), true};
+  status.permissions = static_cast<unsigned>(st.st_mode & 07777);
+  return status;
+}
+
+}  // namespace
+
+int os::entryStatus(const std::string& path, EntryStatus& status) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+    status = EntryStatus{};
+    return 0;
+  }
+  status = statusOf(st);
+  return 0;
+}
+
+int os::openFileStatus(const FileHandle& file, EntryStatus& status) {
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0) return errno;
+  status = statusOf(st);
+  return 0;
+}
+
+int os::copyFileTimes(const FileHandle& from, const FileHandle& to) {
+  struct stat st;
+  if (::fstat(from.fd, &st) != 0) return errno;
+#if defined(__APPLE__)
+  struct timespec times[2] = {st.st_atimespec, st.st_mtimespec};
+#else
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+#endif
+  return ::futimens(to.fd, times) == 0 ? 0 : errno;
+}
+
 FileOwner ownerOf(const std::string& path) {
   FileOwner owner;
   struct stat st;

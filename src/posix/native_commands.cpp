@@ -1,7 +1,5 @@
 #include "native_commands.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -23,25 +21,24 @@ constexpr unsigned kOwnerWrite = 0200;
 // of one folder compare equal.
 std::string folderIdentity(const std::string& path) {
   std::string folder = folderOf(path);
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) return folder;
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  std::uint64_t device = 0, inode = 0;
+  if (fileIdentity(folder, device, inode) != 0) return folder;
+  return std::to_string(device) + ":" + std::to_string(inode);
 }
 
 // `target` exists already. Only a regular file of exactly the same bytes lets
 // the move go on: it stays as it is and `from` goes, which ends the same as
 // replacing it, without ever writing over a file in the target's folder.
 int settleExistingTarget(const std::string& from, const std::string& target) {
-  struct stat st;
-  if (::lstat(target.c_str(), &st) != 0) {
-    // Gone since the rename saw it: one more try, still without replacing.
-    if (errno == ENOENT) return renameWithoutReplacing(from, target);
-    return errno;
-  }
-  if (!S_ISREG(st.st_mode)) return EEXIST;
-  struct stat sourceStat;
-  if (::lstat(from.c_str(), &sourceStat) != 0) return errno;
-  if (sourceStat.st_dev == st.st_dev && sourceStat.st_ino == st.st_ino) {
+  EntryStatus st;
+  if (int error = entryStatus(target, st)) return error;
+  // Gone since the rename saw it: one more try, still without replacing.
+  if (st.kind == PathKind::Missing) return renameWithoutReplacing(from, target);
+  if (st.kind != PathKind::File) return EEXIST;
+  EntryStatus sourceStat;
+  if (int error = entryStatus(from, sourceStat)) return error;
+  if (sourceStat.kind == PathKind::Missing) return ENOENT;
+  if (sourceStat.device == st.device && sourceStat.inode == st.inode) {
     // Two names of one file in two folders: dropping the source name leaves
     // the file where it should be. In one folder they may be one entry
     // (a second spelling of the same name), which must not be removed.
@@ -57,25 +54,19 @@ int settleExistingTarget(const std::string& from, const std::string& target) {
 // Across file systems: a copy beside the target, flushed, put into place
 // without replacing, and only then the original removed.
 int moveAcrossFileSystems(const std::string& from, const std::string& target) {
-  struct stat st;
-  if (::lstat(target.c_str(), &st) == 0) return settleExistingTarget(from, target);
+  EntryStatus st;
+  if (entryStatus(target, st) == 0 && st.kind != PathKind::Missing) return settleExistingTarget(from, target);
   FileHandle source;
   if (int error = openForReading(from, source)) return error;
   NewFile copy;
   if (int error = openNewFileBeside(target, copy)) return error;
   if (int error = copyBytes(source, copy.handle)) return error;
-  struct stat sourceStat;
-  if (::fstat(source.fd, &sourceStat) == 0) {
+  EntryStatus sourceStat;
+  if (openFileStatus(source, sourceStat) == 0) {
     // The copy keeps the original's owner where the process may set it.
-    giveOwner(copy.handle, FileOwner{static_cast<std::uint32_t>(sourceStat.st_uid),
-                                     static_cast<std::uint32_t>(sourceStat.st_gid), true});
-    (void)setPermissionBits(copy.handle, static_cast<unsigned>(sourceStat.st_mode & 07777));
-#if defined(__APPLE__)
-    struct timespec times[2] = {sourceStat.st_atimespec, sourceStat.st_mtimespec};
-#else
-    struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-#endif
-    ::futimens(copy.handle.fd, times);
+    giveOwner(copy.handle, sourceStat.owner);
+    (void)setPermissionBits(copy.handle, sourceStat.permissions);
+    (void)copyFileTimes(source, copy.handle);
   }
   if (int error = syncFile(copy.handle)) return error;
   if (int error = closeFile(copy.handle)) return error;
@@ -141,7 +132,7 @@ std::string linkTextFrom(const std::string& fromFolder, const std::string& text,
 // elsewhere as one). Where the text needs no change the link is renamed; it
 // is otherwise made anew under the target's name, never over an existing
 // entry, and then taken away from where it was.
-int moveLink(const std::string& source, const std::string& target, const struct stat& linkStat) {
+int moveLink(const std::string& source, const std::string& target, const EntryStatus& linkStat) {
   std::string text;
   if (int error = readLinkText(source, text)) return error;
   std::string moved = text;
@@ -156,8 +147,7 @@ int moveLink(const std::string& source, const std::string& target, const struct 
     if (error == EEXIST) return settleExistingTarget(source, target);
     if (error != EXDEV) return error;
   }
-  FileOwner owner{static_cast<std::uint32_t>(linkStat.st_uid), static_cast<std::uint32_t>(linkStat.st_gid), true};
-  int error = makeLink(moved, target, owner);
+  int error = makeLink(moved, target, linkStat.owner);
   if (error == EEXIST) return settleExistingTarget(source, target);
   if (error != 0) return error;
   if (int removed = removeFile(source)) {
@@ -173,9 +163,9 @@ int moveLink(const std::string& source, const std::string& target, const struct 
 
 int writeScratchFile(const std::string& path, const std::string& bytes) {
   std::string target = resolvePath(path);
-  struct stat st;
+  EntryStatus st;
   FileOwner owner;  // the new listing keeps the old one's owner
-  if (::lstat(target.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+  if (entryStatus(target, st) == 0 && (st.kind == PathKind::File || st.link)) {
     owner = ownerOf(target);
     if (int error = removeFile(target); error != 0 && error != ENOENT) return error;
   }
@@ -268,18 +258,19 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
   // One look at the source, which is normally there under the very name
   // given (the listing's); only a name that is not is looked up.
   std::string source = from;
-  struct stat st;
-  bool there = ::lstat(source.c_str(), &st) == 0;
+  EntryStatus st;
+  auto lookAt = [&st](const std::string& path) { return entryStatus(path, st) == 0 && st.kind != PathKind::Missing; };
+  bool there = lookAt(source);
   if (!there) {
     source = resolvePath(from);
-    there = source != from && ::lstat(source.c_str(), &st) == 0;
+    there = source != from && lookAt(source);
   }
   // The new name exactly as written: know/NAME.ROM is not know/Name.rom
   // here, and not looking for it spares a read of the whole folder per move.
   // Its folder is tried as written first and looked up only when it is not
   // there so.
   std::string target = to;
-  if (there && S_ISLNK(st.st_mode)) return moveLink(source, resolveFolderOf(to), st);
+  if (there && st.link) return moveLink(source, resolveFolderOf(to), st);
   int error = renameWithoutReplacingAsNamed(source, target);
   if (error == ENOENT && there) {
     std::string resolved = resolveFolderOf(to);

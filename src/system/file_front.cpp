@@ -96,6 +96,21 @@ int permissionBits(const std::string& path, unsigned& mode) {
   return os::permissionBits(path, mode);
 }
 
+int entryStatus(const std::string& path, EntryStatus& status) {
+  if (int fault = consult(FileOp::Stat, path)) return fault;
+  return os::entryStatus(path, status);
+}
+
+int openFileStatus(const FileHandle& file, EntryStatus& status) {
+  if (int fault = consult(FileOp::Stat, file.path)) return fault;
+  return os::openFileStatus(file, status);
+}
+
+int copyFileTimes(const FileHandle& from, const FileHandle& to) {
+  if (int fault = consult(FileOp::Chmod, to.path)) return fault;
+  return os::copyFileTimes(from, to);
+}
+
 void giveOwner(const FileHandle& file, const FileOwner& owner) { os::giveOwner(file, owner, consultInside); }
 
 int setPermissionBits(const std::string& path, unsigned mode) {

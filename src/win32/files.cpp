@@ -403,6 +403,56 @@ int os::permissionBits(const std::string& path, unsigned& mode) {
   return 0;
 }
 
+namespace {
+
+EntryStatus statusOf(const BY_HANDLE_FILE_INFORMATION& info, bool followed) {
+  EntryStatus status;
+  DWORD attributes = info.dwFileAttributes;
+  status.link = !followed && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  status.kind = status.link                                ? PathKind::Other
+                : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder
+                : (attributes & FILE_ATTRIBUTE_DEVICE)    ? PathKind::Other
+                                                          : PathKind::File;
+  status.device = info.dwVolumeSerialNumber;
+  status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  status.owner.known = true;  // nothing to hand on: see ownerOf
+  status.permissions = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0777
+                       : (attributes & FILE_ATTRIBUTE_READONLY) ? 0444
+                                                                 : 0666;
+  return status;
+}
+
+}  // namespace
+
+int os::entryStatus(const std::string& path, EntryStatus& status) {
+  HANDLE handle = openForQuery(path, false);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return errnoOf(error);
+    status = EntryStatus{};
+    return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = ::GetFileInformationByHandle(handle, &info);
+  int error = known ? 0 : lastErrno();
+  ::CloseHandle(handle);
+  if (known) status = statusOf(info, false);
+  return error;
+}
+
+int os::openFileStatus(const FileHandle& file, EntryStatus& status) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(systemHandle(file.fd), &info)) return lastErrno();
+  status = statusOf(info, true);
+  return 0;
+}
+
+int os::copyFileTimes(const FileHandle& from, const FileHandle& to) {
+  FILETIME created, accessed, written;
+  if (!::GetFileTime(systemHandle(from.fd), &created, &accessed, &written)) return lastErrno();
+  return ::SetFileTime(systemHandle(to.fd), &created, &accessed, &written) ? 0 : lastErrno();
+}
+
 // The owner of a new file is the process's, its access the folder's: there
 // is nothing to hand on.
 FileOwner ownerOf(const std::string& path) {
