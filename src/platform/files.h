@@ -108,6 +108,12 @@ struct EntryStatus {
 // whatever its name leads to by now.
 [[nodiscard]] int setPermissionBits(const FileHandle& file, unsigned mode);
 
+// Gives the file `path`, whose permission bits are `permissions`, its
+// owner's write permission back (attrib -r): on POSIX the owner's write bit
+// is added; on Windows, where a file has no bits, its read-only and hidden
+// marks go (a link is left as it is). The fault plan treats it as a Chmod.
+[[nodiscard]] int giveOwnerWrite(const std::string& path, unsigned permissions);
+
 [[nodiscard]] int renamePath(const std::string& from, const std::string& to);
 // Like renamePath, but never over an existing entry: EEXIST when `to` is
 // taken. The new name is used exactly as written, only its folder is looked
@@ -204,6 +210,12 @@ void removeLockFile(FileHandle& lock);
 // Windows a device's name such as CON or COM1 gets a "_" after it, so that
 // the name never opens a device, another folder or a data stream.
 std::string holdableFileName(std::string name);
+
+// The short file name ("GAMENA~1.ROM") that the volume keeps for the file
+// `name` of `folder`, or "" where it keeps none: FAT always has them, NTFS
+// where 8.3 names are on; POSIX systems and Wine (which makes its own up)
+// never.
+std::string volumeShortName(const std::string& folder, const std::string& name);
 
 // The operating system's own text for an errno; for ENXIO, which openFile
 // gives for a FIFO, device or socket, a text that says so.

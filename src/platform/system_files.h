@@ -41,6 +41,7 @@ void giveOwner(const FileHandle& file, const FileOwner& owner, FaultCheck chown)
 [[nodiscard]] int copyFileTimes(const FileHandle& from, const FileHandle& to);
 [[nodiscard]] int setPermissionBits(const std::string& path, unsigned mode);
 [[nodiscard]] int setPermissionBits(const FileHandle& file, unsigned mode);
+[[nodiscard]] int giveOwnerWrite(const std::string& path, unsigned permissions);
 [[nodiscard]] int renamePath(const std::string& from, const std::string& to);
 [[nodiscard]] int renameWithoutReplacing(const std::string& from, const std::string& to);
 [[nodiscard]] int renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo);

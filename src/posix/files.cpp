@@ -395,6 +395,10 @@ int os::setPermissionBits(const FileHandle& file, unsigned mode) {
   return ::fchmod(file.fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
+int os::giveOwnerWrite(const std::string& path, unsigned permissions) {
+  return os::setPermissionBits(path, permissions | 0200);
+}
+
 int os::renamePath(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolvePath(to);
@@ -592,6 +596,8 @@ std::string holdableFileName(std::string name) {
   }
   return name;
 }
+
+std::string volumeShortName(const std::string&, const std::string&) { return ""; }
 
 std::string errorText(int error) {
   // What openFile reports for a FIFO, device or socket where a file should

@@ -134,9 +134,11 @@ std::string linkTextFrom(const std::string& fromFolder, const std::string& text,
 // entry, and then taken away from where it was.
 int moveLink(const std::string& source, const std::string& target, const EntryStatus& linkStat) {
   std::string text;
-  if (int error = readLinkText(source, text)) return error;
+  // EINVAL: a link this system does not read (Windows), renamed as it is.
+  int unread = readLinkText(source, text);
+  if (unread != 0 && unread != EINVAL) return unread;
   std::string moved = text;
-  if (text.empty() || text[0] != '/') {
+  if (unread == 0 && (text.empty() || text[0] != '/')) {
     std::string fromFolder = physicalFolderOf(source);
     std::string toFolder = physicalFolderOf(target);
     if (fromFolder.empty() || toFolder.empty()) return ENOENT;
@@ -194,6 +196,22 @@ bool wantsOwnerWrite(const FolderEntry& entry) {
   return entry.kind == PathKind::File && !entry.link && entry.name.size() > 4 && entry.name[0] != '.' &&
          endsWithRomExtension(entry.name) && (entry.permissions & kOwnerWrite) == 0;
 }
+// The short base name the volume keeps for `folder`/`name` ("GAMENA~1" for
+// "Game Name Long.rom"), or "" where it keeps none that the listing can
+// show: only a .ROM name of 1 to 8 short-name characters is taken.
+std::string volumeAlias(const std::string& folder, const std::string& name) {
+  std::string shortName = volumeShortName(folder, name);
+  if (shortName.empty() || equalIgnoringCase(shortName, name)) return "";  // no short name of its own
+  std::size_t dot = shortName.rfind('.');
+  if (dot == std::string::npos || !equalIgnoringCase(shortName.substr(dot), ".ROM")) return "";
+  std::string base = shortName.substr(0, dot);
+  if (base.empty() || base.size() > kShortNameLength) return "";
+  for (char ch : base) {
+    if (!isShortNameCharacter(static_cast<unsigned char>(ch))) return "";
+  }
+  return upperCaseAscii(base);
+}
+
 SeenListing& lastListing() {
   static SeenListing seen;
   return seen;
@@ -222,10 +240,14 @@ int listRomFiles(const std::string& folder, std::vector<RomFile>& files) {
   }
   std::sort(files.begin(), files.end(),
             [](const RomFile& a, const RomFile& b) { return a.name < b.name; });
-  std::vector<std::string> baseNames;
+  std::vector<std::string> baseNames, given;
   baseNames.reserve(files.size());
-  for (const RomFile& file : files) baseNames.push_back(file.name.substr(0, file.name.size() - 4));
-  std::vector<std::string> shortNames = makeShortNames(baseNames);
+  given.reserve(files.size());
+  for (const RomFile& file : files) {
+    baseNames.push_back(file.name.substr(0, file.name.size() - 4));
+    given.push_back(volumeAlias(folder, file.name));
+  }
+  std::vector<std::string> shortNames = makeShortNames(baseNames, given);
   for (std::size_t i = 0; i < files.size(); ++i) files[i].shortName = std::move(shortNames[i]);
   return 0;
 }
@@ -248,7 +270,7 @@ int restoreOwnerWrite(const std::string& folder) {
   for (const FolderEntry& entry : entries) {
     // Images only, and a link is left as it is, with the file it leads to.
     if (!wantsOwnerWrite(entry)) continue;
-    int error = setPermissionBits(realFolder + "/" + entry.name, entry.permissions | kOwnerWrite);
+    int error = giveOwnerWrite(realFolder + "/" + entry.name, entry.permissions);
     if (error != 0 && firstError == 0) firstError = error;
   }
   return firstError;

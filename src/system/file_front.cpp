@@ -123,6 +123,11 @@ int setPermissionBits(const FileHandle& file, unsigned mode) {
   return os::setPermissionBits(file, mode);
 }
 
+int giveOwnerWrite(const std::string& path, unsigned permissions) {
+  if (int fault = consult(FileOp::Chmod, planned(path))) return fault;
+  return os::giveOwnerWrite(path, permissions);
+}
+
 int renamePath(const std::string& from, const std::string& to) {
   if (int fault = consult(FileOp::Rename, planned(to))) return fault;
   return os::renamePath(from, to);

@@ -491,6 +491,16 @@ int os::setPermissionBits(const FileHandle& file, unsigned mode) {
   return ::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) ? 0 : lastErrno();
 }
 
+int os::giveOwnerWrite(const std::string& path, unsigned) {
+  std::wstring wide = widePath(resolvePath(path));
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return lastErrno();
+  constexpr DWORD kMarks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || (attributes & kMarks) == 0) return 0;
+  DWORD cleared = attributes & ~kMarks;
+  return ::SetFileAttributesW(wide.c_str(), cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared) ? 0 : lastErrno();
+}
+
 int os::renamePath(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolvePath(to);
@@ -720,6 +730,30 @@ std::string holdableFileName(std::string name) {
     isDevice = true;
   if (isDevice) name.insert(name.find('.') == std::string::npos ? name.size() : name.find('.'), "_");
   return name;
+}
+
+namespace {
+
+// True under Wine: its short names are made up from a hash of the long name
+// by Wine itself, not kept by the volume (a Linux file system has none), so
+// the alias rule stands in for them as on POSIX.
+bool shortNamesAreInvented() {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
+std::string volumeShortName(const std::string& folder, const std::string& name) {
+  static const bool invented = shortNamesAreInvented();
+  if (invented) return "";
+  std::wstring path = widePath(resolvePath(folder) + "/" + name);
+  wchar_t buffer[MAX_PATH];
+  DWORD length = ::GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  std::wstring shortPath(buffer, length);
+  std::size_t slash = shortPath.find_last_of(L"\\/");
+  return narrowName(shortPath.c_str() + (slash == std::wstring::npos ? 0 : slash + 1));
 }
 
 std::string errorText(int error) {

@@ -93,7 +93,7 @@ bool shortNamesAreInvented() {
 // The short base name the volume keeps for `folder`/`name` ("GAMENA~1" for
 // "Game Name Long.rom"), or "" where it keeps none: FAT always has them,
 // NTFS where 8.3 names are on, exFAT and ReFS never.
-std::string volumeShortName(const std::string& folder, const std::string& name) {
+std::string keptShortName(const std::string& folder, const std::string& name) {
   std::wstring path = widePath(folder + "/" + name);
   wchar_t buffer[MAX_PATH];
   DWORD length = ::GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
@@ -148,7 +148,7 @@ int listRomFiles(const std::string& folder, std::vector<RomFile>& files) {
   std::string realFolder = resolvePath(folder);
   for (const RomFile& file : files) {
     baseNames.push_back(file.name.substr(0, file.name.size() - 4));
-    given.push_back(askVolume ? volumeShortName(realFolder, file.name) : "");
+    given.push_back(askVolume ? keptShortName(realFolder, file.name) : "");
   }
   std::vector<std::string> shortNames = makeShortNames(baseNames, given);
   for (std::size_t i = 0; i < files.size(); ++i) files[i].shortName = std::move(shortNames[i]);
