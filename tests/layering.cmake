@@ -37,3 +37,12 @@ endforeach()
 add_test(NAME layering.includes_name_no_folder
          COMMAND ${CMAKE_SOURCE_DIR}/tests/layering_test.sh --flat-includes ${CMAKE_SOURCE_DIR}/src)
 set_tests_properties(layering.includes_name_no_folder PROPERTIES TIMEOUT ${KARTUVO_TEST_TIMEOUT})
+
+# Each layer's library needs at link time nothing that only a layer above or
+# beside it defines (nm over the built libraries).
+get_property(KARTUVO_LAYER_MANIFEST GLOBAL PROPERTY KARTUVO_LAYER_MANIFEST)
+list(JOIN KARTUVO_LAYER_MANIFEST "\n" KARTUVO_LAYER_MANIFEST)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_libraries.txt CONTENT "${KARTUVO_LAYER_MANIFEST}\n")
+add_test(NAME layering.libraries_need_only_the_layers_below
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/layer_symbols_test.sh ${CMAKE_NM} ${CMAKE_BINARY_DIR}/layer_libraries.txt)
+set_tests_properties(layering.libraries_need_only_the_layers_below PROPERTIES TIMEOUT ${KARTUVO_TEST_TIMEOUT})
