@@ -6,6 +6,7 @@
 set(KARTUVO_LAYER_PROBES
   # layer      header it may not see      header it may see
   "platform    console.h                  files.h"
+  "system      console.h                  system_files.h"
   "posix       console.h                  scratch_names.h"
   "report      cp437.h                    terminal.h"
   "text        console.h                  failure.h"
