@@ -10,12 +10,39 @@
 #include "file_work.h"
 #include "files.h"
 #include "short_names.h"
+#include "terminal.h"
 
 namespace kartuvo::platform {
 
 namespace {
 
 constexpr unsigned kOwnerWrite = 0200;
+constexpr const char* kLineEnd = "\r\n";
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The real name as the listing shows it: a control byte would end the line
+// early (CR, LF) or the whole listing (Ctrl-Z), so it shows as "?".
+std::string visibleName(const std::string& name) {
+  std::string out = name;
+  for (char& ch : out) {
+    if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
+  }
+  return out;
+}
+
+// mm-dd-yy and the 12-hour time " 9:05p" of a modification time, local time.
+std::string listingStamp(std::int64_t modified) {
+  LocalTime local = localTimeOf(modified);
+  int hour = local.hour % 12 == 0 ? 12 : local.hour % 12;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d %2d:%02d%c", local.month % 100, local.day % 100,
+                local.year % 100, hour, local.minute, local.hour < 12 ? 'a' : 'p');
+  return text;
+}
+
 
 // The folder that holds `path`, as device and inode, so that two spellings
 // of one folder compare equal.
@@ -304,6 +331,48 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
   if (error == EEXIST) return settleExistingTarget(source, target);
   if (error == EXDEV) return moveAcrossFileSystems(source, target);
   return error;
+}
+
+int copyFileReplacing(const std::string& from, const std::string& to) {
+  FileHandle source;
+  if (int error = openForReading(from, source)) return error;
+  std::string target = followLinks(to);
+  if (int error = refuseUnwritable(target)) return error;
+  NewFile copy;
+  if (int error = openNewFileBeside(target, copy)) return error;
+  if (int error = copyBytes(source, copy.handle)) return error;
+  return placeNewFile(copy);
+}
+
+std::string formatRomListingLine(const RomFile& file) {
+  std::string line = file.shortName;
+  line.resize(std::max(line.size(), kShortNameLength), ' ');
+  line += ' ';
+  line += upperCaseAscii(file.name.substr(file.name.size() - 3));
+  line += ' ';
+  line += rightAligned(std::to_string(file.size), 12);
+  line += ' ';
+  line += listingStamp(file.modified);
+  line += ' ';
+  line += visibleName(file.name);
+  return line;
+}
+
+std::string formatRomListing(const std::string& folderLabel, const std::vector<RomFile>& files,
+                             bool folderListed) {
+  std::string text;
+  text += std::string(" Volume in drive C has no label") + kLineEnd;
+  text += " Directory of " + visibleName(folderLabel) + kLineEnd;
+  text += kLineEnd;
+  if (!folderListed) return text + " File not found" + kLineEnd;
+  std::uint64_t totalBytes = 0;
+  for (const RomFile& file : files) {
+    text += formatRomListingLine(file) + kLineEnd;
+    totalBytes += file.size;
+  }
+  text += rightAligned(std::to_string(files.size()), 9) + " file(s)" +
+          rightAligned(std::to_string(totalBytes), 15) + " bytes" + kLineEnd;
+  return text;
 }
 
 }  // namespace kartuvo::platform
