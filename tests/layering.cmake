@@ -6,11 +6,15 @@
 set(KARTUVO_LAYER_PROBES
   # layer      header it may not see      header it may see
   "platform    console.h                  files.h"
-  "posix       console.h                  short_names.h"
-  "console     name_rules.h               terminal.h"
+  "system      console.h                  system_files.h"
+  "posix       console.h                  scratch_names.h"
+  "report      cp437.h                    terminal.h"
+  "text        console.h                  failure.h"
+  "console     command_interpreter.h      cp437.h"
+  "interpreter console.h                  text_file.h"
   "names       console.h                  ascii.h"
   "database    inbox.h                    name_rules.h"
-  "inbox       database_sort.h            rom_database.h"
+  "inbox       database_sort.h            command_interpreter.h"
   "catalogue   name_editor.h              rom_catalogue.h"
   "editor      inbox.h                    line_input.h")
 foreach(probe IN LISTS KARTUVO_LAYER_PROBES)
@@ -34,3 +38,12 @@ endforeach()
 add_test(NAME layering.includes_name_no_folder
          COMMAND ${CMAKE_SOURCE_DIR}/tests/layering_test.sh --flat-includes ${CMAKE_SOURCE_DIR}/src)
 set_tests_properties(layering.includes_name_no_folder PROPERTIES TIMEOUT ${KARTUVO_TEST_TIMEOUT})
+
+# Each layer's library needs at link time nothing that only a layer above or
+# beside it defines (nm over the built libraries).
+get_property(KARTUVO_LAYER_MANIFEST GLOBAL PROPERTY KARTUVO_LAYER_MANIFEST)
+list(JOIN KARTUVO_LAYER_MANIFEST "\n" KARTUVO_LAYER_MANIFEST)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_libraries.txt CONTENT "${KARTUVO_LAYER_MANIFEST}\n")
+add_test(NAME layering.libraries_need_only_the_layers_below
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/layer_symbols_test.sh ${CMAKE_NM} ${CMAKE_BINARY_DIR}/layer_libraries.txt)
+set_tests_properties(layering.libraries_need_only_the_layers_below PROPERTIES TIMEOUT ${KARTUVO_TEST_TIMEOUT})

@@ -25,10 +25,12 @@ ExternalProject_Add(kartuvo_windows
   BINARY_DIR ${KARTUVO_WINDOWS_BUILD}
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
              -DKARTUVO_WERROR=${KARTUVO_WERROR}
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j${KARTUVO_JOBS} --target kartuvo zip kartuvo_hash_speed
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j${KARTUVO_JOBS} --target kartuvo kartuvo_faulty zip
+                kartuvo_hash_speed
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${KARTUVO_WINDOWS_EXE} ${KARTUVO_WINDOWS_BUILD}/kartuvo_hash_speed.exe)
+  BUILD_BYPRODUCTS ${KARTUVO_WINDOWS_EXE} ${KARTUVO_WINDOWS_BUILD}/kartuvo_faulty.exe
+                   ${KARTUVO_WINDOWS_BUILD}/kartuvo_hash_speed.exe)
 
 # The cases learn the loader, the .exe and the prefix from one variable,
 # "<loader>|<exe>|<prefix>" (a test's property takes one list, so one item).
@@ -75,7 +77,11 @@ set(KARTUVO_WINE_CASES
   PipedAnswersFailing.* Listing.* NameEditor.* OddFiles.* ClosingSummary.* LanguageFile.* LanguageStep.*
   Database.* ScanFiles.* ScratchFiles.* DatabaseSort.* Diagnostics.* AbandonedReplacements.*
   CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost
-  WindowsConsole.*)
+  WindowsConsole.*
+  # The fault plan of the Windows build's faulty twin, every operation of a
+  # run failing in turn: the plan is asked at the same front on every system.
+  EveryWritingCommand/FaultInjection.EveryOperationFailingInTurn/LIST
+  EveryWritingCommand/FaultInjection.EveryOperationFailingInTurn/RENAME)
 set(KARTUVO_WINE_LEFT_OUT
   # At a terminal of the POSIX build: the Windows build's terminal is a
   # console that Wine draws in bytes of its own (WindowsConsole has its cases).
@@ -83,7 +89,7 @@ set(KARTUVO_WINE_LEFT_OUT
   OddFiles.ImageReplacedByAFifoDuringTheRunIsReported ImageNames.Utf8TerminalShowsTheCharacters
   ImageNames.FitRuleCountsTheCharactersOfTheRealName ImageNames.OtherTerminalsGetCodePage437
   AddRoms.AnImageThatWentAwayIsPassedOver
-  # The fault plan (kartuvo_faulty, built for POSIX only), runs as uid 65534,
+  # The fault plan's pause (POSIX only) and its cases that pin POSIX texts, runs as uid 65534,
   # closed standard streams, ulimit -f and -v, or symbolic links planted at
   # the start: none of them reaches a Windows program under Wine as the case
   # means it (and Wine shows a Linux link as the file it leads to).

@@ -7,7 +7,6 @@
 #include "cp437.h"
 #include "failure.h"
 #include "sites.h"
-#include "line_input.h"
 
 namespace kartuvo {
 

@@ -30,6 +30,9 @@
 
 namespace kartuvo {
 
+// The longest answer: a line holds at most this many bytes.
+inline constexpr std::size_t kMaxInputLine = 255;
+
 enum class EditKey : std::uint8_t {
   Character,  // a printable code page 437 character (Key::character)
   Backspace,  // 0x7F or 0x08

@@ -10,8 +10,6 @@
 
 namespace kartuvo {
 
-inline constexpr std::size_t kMaxInputLine = 255;
-
 // Shows the prompt (followed by "? " when questionMark is set), reads one
 // line and returns its value. A rejected line prints "Redo from start" and
 // asks again; Ctrl+C ends the run with *Break*.

@@ -2,6 +2,7 @@
 // first, a line taken back, a rewrite through a new file, and failures that
 // leave no piece of a line behind.
 #include "hash_file.h"
+#include "fault_plan.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fault_plan.h"
 #include "support/e2e.h"
 #include "support/run_failure.h"
 

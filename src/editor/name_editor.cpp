@@ -180,6 +180,8 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
                 quotedName(currentName) + " keeps its name");
         return true;
       }
+      screen.printFileSystemText(moved.movedLine);
+      screen.endLine();
     }
     // Straight to the file: a run stopped later keeps this rename.
     writeNameFieldAt(db, namePosition(index + 1), answer.field, kSiteWriteName);

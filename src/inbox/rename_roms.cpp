@@ -112,6 +112,8 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
       reportFailedMove(run, scan.shortNames, baseName, moved);
       continue;
     }
+    screen.printFileSystemText(moved.movedLine);
+    screen.endLine();
     ++counts.renamed;
     screen.printLine("");
   }

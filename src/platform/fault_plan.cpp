@@ -16,7 +16,9 @@ void (*pauseAction)() = nullptr;
 
 }  // namespace
 
-int injectedFault(FileOp op, const std::string& path, Access access) {
+bool faultPlanActive() { return operationCounter != nullptr || !faultRules.empty(); }
+
+int plannedFault(FileOp op, const std::string& path, Access access) {
   if (operationCounter) ++*operationCounter;
   for (std::size_t i = 0; i < faultRules.size(); ++i) {
     const FaultRule& rule = faultRules[i];
@@ -25,8 +27,8 @@ int injectedFault(FileOp op, const std::string& path, Access access) {
     if (op == FileOp::Open && !rule.anyAccess && rule.access != access) continue;
     ++faultCounts[i];
     if (rule.nth == 0 || faultCounts[i] == rule.nth) {
-      // A kill at this very moment, before the operation is done.
-      if (rule.error == kKillRun) endRunAbruptly();
+      // kKillRun: the front ends the run at this very moment, before the
+      // operation is done.
       if (rule.error == kPauseRun) {
         if (pauseAction) pauseAction();
         return 0;

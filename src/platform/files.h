@@ -1,6 +1,7 @@
 // The file layer: every file-system call of the program goes through here, so
 // the rest of the program never touches the operating system, and a test can
-// make a chosen operation fail the way a full disk or a broken drive would.
+// make a chosen operation fail the way a full disk or a broken drive would
+// (fault_plan.h).
 //
 // Functions return 0 on success or the errno of the failure; they never print
 // and never end the run. Paths are relative to the current directory and are
@@ -87,10 +88,32 @@ FileOwner ownerOf(const std::string& path);
 // own. Whatever the system refuses is left as it is: the file stays the
 // caller's, which is no failure.
 void giveOwner(const FileHandle& file, const FileOwner& owner);
+// What a name holds, the entry itself: a symbolic link is not followed.
+struct EntryStatus {
+  PathKind kind = PathKind::Missing;  // a symbolic link is Other, with `link` set
+  bool link = false;
+  std::uint64_t device = 0, inode = 0;  // the identity of the entry
+  FileOwner owner;
+  unsigned permissions = 0;  // the permission bits (Windows: 0444 read-only, 0666)
+};
+// The entry `path` names exactly as written (lstat(2)); a missing one is no
+// error: kind is Missing.
+[[nodiscard]] int entryStatus(const std::string& path, EntryStatus& status);
+// The same for the file open in `file` (fstat(2)).
+[[nodiscard]] int openFileStatus(const FileHandle& file, EntryStatus& status);
+// Gives `to` the access and modification times of `from` (a moved copy
+// keeps its original's times). The fault plan treats it as a Chmod.
+[[nodiscard]] int copyFileTimes(const FileHandle& from, const FileHandle& to);
 [[nodiscard]] int setPermissionBits(const std::string& path, unsigned mode);
 // The same for a file the run has open (its own new files): the very file,
 // whatever its name leads to by now.
 [[nodiscard]] int setPermissionBits(const FileHandle& file, unsigned mode);
+
+// Gives the file `path`, whose permission bits are `permissions`, its
+// owner's write permission back (attrib -r): on POSIX the owner's write bit
+// is added; on Windows, where a file has no bits, its read-only and hidden
+// marks go (a link is left as it is). The fault plan treats it as a Chmod.
+[[nodiscard]] int giveOwnerWrite(const std::string& path, unsigned permissions);
 
 [[nodiscard]] int renamePath(const std::string& from, const std::string& to);
 // Like renamePath, but never over an existing entry: EEXIST when `to` is
@@ -212,43 +235,14 @@ void removeLockFile(FileHandle& lock);
 // the name never opens a device, another folder or a data stream.
 std::string holdableFileName(std::string name);
 
+// The short file name ("GAMENA~1.ROM") that the volume keeps for the file
+// `name` of `folder`, or "" where it keeps none: FAT always has them, NTFS
+// where 8.3 names are on; POSIX systems and Wine (which makes its own up)
+// never.
+std::string volumeShortName(const std::string& folder, const std::string& name);
+
 // The operating system's own text for an errno; for ENXIO, which openFile
 // gives for a FIFO, device or socket, a text that says so.
 std::string errorText(int error);
-
-// ---- Fault plan, for tests -------------------------------------------------
-
-// List is the opening of a folder's listing, ReadDir each read of its
-// entries (one per entry, and the one that finds its end); Fstat is the
-// look at a file that an opening has just opened.
-enum class FileOp { Open, Read, Write, Length, Truncate, Sync, Close, Rename, Remove, List, Stat, Chmod,
-                    Chown, Lock, ReadDir, Fstat, MakeFolder, Any /* in a rule: every kind of operation */ };
-
-struct FaultRule {
-  FileOp op = FileOp::Open;
-  std::string pathPart;   // fail only operations whose path contains this; empty: any
-  Access access = Access::ReadOnly;
-  bool anyAccess = true;  // for Open: only openings with `access` when false
-  int nth = 0;            // fail the nth matching operation (1-based); 0: every one
-  int error = 0;          // the errno to report, or kKillRun or kPauseRun
-};
-// In a rule: the run is ended by SIGKILL at that operation, before it is done.
-inline constexpr int kKillRun = -1;
-// In a rule: the pause action (setPauseAction) is called at that operation,
-// which is then done as usual.
-inline constexpr int kPauseRun = -2;
-
-// Replaces the plan. With no rules every operation goes to the system.
-void setFaultPlan(std::vector<FaultRule> rules);
-// Parses "op[:access][@pathpart][#nth]=ERRNAME" rules separated by ",", for
-// example "write@msx.dat#2=ENOSPC", "open:rw@msx.dat=EACCES" or "any#7=EIO"
-// (the 7th operation of any kind). "=KILL" stops the process with SIGKILL at
-// that operation, before it is done, as a kill at that very moment would;
-// "=PAUSE" holds it there in the pause action. False on a malformed text.
-[[nodiscard]] bool parseFaultPlan(const std::string& text, std::vector<FaultRule>& rules);
-// Every operation the plan is asked about from now on adds one to *counter
-// (nullptr: none is counted), so a test can learn how many a run makes.
-void countOperations(std::uint64_t* counter);
-void setPauseAction(void (*action)());
 
 }  // namespace kartuvo::platform

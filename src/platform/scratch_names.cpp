@@ -1,10 +1,6 @@
 #include "scratch_names.h"
 
-#include <cerrno>
 #include <cstdlib>
-
-#include "files.h"
-#include "terminal.h"
 
 namespace kartuvo::platform {
 
@@ -22,27 +18,12 @@ bool allDigits(const std::string& text, std::size_t most) {
 
 }  // namespace
 
-int openReplacement(const std::string& target, FileHandle& out) {
-  static unsigned counter = 0;
-  OpenRequest request;
-  request.access = Access::WriteOnly;
-  request.create = true;
-  request.exclusive = true;
-  const std::string stem = target + "." + std::to_string(processId()) + ".";
-  int error = EEXIST;
-  for (int tries = 0; tries < 100 && error == EEXIST; ++tries)
-    error = openFile(stem + std::to_string(++counter) + kReplacementEnding, request, out);
-  return error;
+std::string replacementName(const std::string& target, long pid, unsigned counter) {
+  return target + "." + std::to_string(pid) + "." + std::to_string(counter) + kReplacementEnding;
 }
 
-void discardReplacement(FileHandle& file) {
-  (void)closeFile(file);
-  if (!file.path.empty()) (void)removeFile(file.path);
-  file.path.clear();
-}
-
-std::string copyNameOfThisRun(const std::string& target, const std::string& suffix) {
-  return target + "." + std::to_string(processId()) + suffix;
+std::string copyName(const std::string& target, long pid, const std::string& suffix) {
+  return target + "." + std::to_string(pid) + suffix;
 }
 
 long replacementOwner(const std::string& name) {

@@ -10,6 +10,11 @@
 
 namespace kartuvo::platform {
 
+// The name of the replacement number `counter` of `target` that the process
+// `pid` makes: "<target>.<pid>.<counter>.kartuvo-new".
+std::string replacementName(const std::string& target, long pid, unsigned counter);
+// "<target>.<pid><suffix>".
+std::string copyName(const std::string& target, long pid, const std::string& suffix);
 // The process id in a replacement's name, or 0 when the name is not one.
 long replacementOwner(const std::string& name);
 // The process id in the name "<stem><pid><suffix>", or 0 when the name is

@@ -1,5 +1,5 @@
 #include "files.h"
-#include "fault_plan.h"
+#include "system_files.h"
 #include "scratch_names.h"
 #include "ascii.h"
 
@@ -52,9 +52,10 @@ namespace {
 
 // Reads the next entry of `dir` (a listing of `folder`): nullptr at the end
 // of the folder with `error` 0, or on a failed read with its errno, so that
-// a broken read is never taken for the end of the folder.
-dirent* nextEntry(DIR* dir, const std::string& folder, int& error) {
-  if ((error = injectedFault(FileOp::ReadDir, folder)) != 0) return nullptr;
+// a broken read is never taken for the end of the folder. `readDir` (when
+// given) is asked before each read.
+dirent* nextEntry(DIR* dir, const std::string& folder, int& error, os::FaultCheck readDir) {
+  if (readDir && (error = readDir(FileOp::ReadDir, folder)) != 0) return nullptr;
   errno = 0;
   dirent* entry = ::readdir(dir);
   error = entry ? 0 : errno;
@@ -64,7 +65,7 @@ dirent* nextEntry(DIR* dir, const std::string& folder, int& error) {
 // resolvePath, with the error of a folder that could not be read to its
 // end while a name was looked up in it (the result is then the name as far
 // as it was resolved, which must not be used to create a file).
-int resolveChecked(const std::string& path, std::string& resolved) {
+int resolveChecked(const std::string& path, std::string& resolved, os::FaultCheck readDir) {
   resolved.clear();
   if (path.empty() || exists(path)) {
     resolved = path;
@@ -85,7 +86,7 @@ int resolveChecked(const std::string& path, std::string& resolved) {
       int matches = 0;
       if (DIR* dir = ::opendir(folder.c_str())) {
         int error = 0;
-        while (dirent* entry = nextEntry(dir, folder, error)) {
+        while (dirent* entry = nextEntry(dir, folder, error, readDir)) {
           if (equalIgnoringCase(entry->d_name, part)) {
             match = entry->d_name;
             ++matches;
@@ -115,7 +116,7 @@ int resolveChecked(const std::string& path, std::string& resolved) {
 // meant (openFile) or judge a file missing (pathKind) ask resolveChecked.
 std::string resolvePath(const std::string& path) {
   std::string resolved;
-  (void)resolveChecked(path, resolved);
+  (void)resolveChecked(path, resolved, nullptr);
   return resolved;
 }
 
@@ -177,16 +178,15 @@ int openOrCreate(const std::string& path, int flags, bool create, bool exclusive
 
 }  // namespace
 
-int openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
+int os::openFile(const std::string& path, const OpenRequest& request, FileHandle& out, FaultCheck inside) {
   // A file that is there under the name as written opens without a look at
   // its folder first; only a name that is not is looked up without regard to
   // letter case, as DOS names are. A creation looks first, so that it never
   // makes a second file beside one that differs in letter case.
   std::string real = path;
   if (request.create) {
-    if (int error = resolveChecked(path, real)) return error;
+    if (int error = resolveChecked(path, real, inside)) return error;
   }
-  if (int fault = injectedFault(FileOp::Open, real, request.access)) return fault;
   // Without blocking: a FIFO would wait for a writer or a reader, a device
   // for whatever it waits for. What opens is checked to be a regular file
   // before anything is read or written.
@@ -202,7 +202,7 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   int fd = openOrCreate(real, flags, request.create, request.exclusive, created);
   if (fd < 0 && errno == ENOENT && !request.create) {
     std::string resolved;
-    if (int error = resolveChecked(path, resolved)) return error;
+    if (int error = resolveChecked(path, resolved, inside)) return error;
     if (resolved != path) {
       real = resolved;
       fd = openOrCreate(real, flags, false, false, created);
@@ -225,7 +225,7 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   bool keep = !created;
   Made made{real, keep};
   struct stat st;
-  if (int fault = injectedFault(FileOp::Fstat, real)) return fault;
+  if (int fault = inside(FileOp::Fstat, real)) return fault;
   if (::fstat(fd, &st) != 0) return errno;
   // A folder opens read-only without complaint; the program wants a file.
   if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -245,7 +245,7 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   struct stat named;
   if (created && ::lstat(real.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
     opened.path = real;
-    giveOwner(opened, ownerOf(folderOf(real)));
+    platform::giveOwner(opened, ownerOf(folderOf(real)));
   }
   // Emptied only once it is known to be a file that may be written.
   if (request.truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
@@ -255,19 +255,16 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   return 0;
 }
 
-int closeFile(FileHandle& file) {
+int os::closeFile(FileHandle& file) {
   if (file.fd < 0) return 0;
-  int fault = injectedFault(FileOp::Close, file.path);
   int result = ::close(file.fd);
   file.fd = -1;
-  if (fault) return fault;
   return result == 0 ? 0 : errno;
 }
 
-int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
+int os::readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
            std::size_t& got) {
   got = 0;
-  if (int fault = injectedFault(FileOp::Read, file.path)) return fault;
   char* out = static_cast<char*>(buffer);
   while (got < size) {
     ssize_t n = ::pread(file.fd, out + got, size - got, static_cast<off_t>(offset + got));
@@ -286,7 +283,6 @@ namespace {
 // Writes all `size` bytes, at `offset` or (offset < 0) at the file's end as
 // O_APPEND places them; a write that takes nothing is a full disk.
 int writeAllBytes(const FileHandle& file, std::int64_t offset, const void* buffer, std::size_t size) {
-  if (int fault = injectedFault(FileOp::Write, file.path)) return fault;
   const char* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
@@ -304,34 +300,30 @@ int writeAllBytes(const FileHandle& file, std::int64_t offset, const void* buffe
 
 }  // namespace
 
-int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
+int os::writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
   return writeAllBytes(file, static_cast<std::int64_t>(offset), buffer, size);
 }
 
-int appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
+int os::appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
   return writeAllBytes(file, -1, buffer, size);
 }
 
-int fileLength(const FileHandle& file, std::uint64_t& length) {
-  if (int fault = injectedFault(FileOp::Length, file.path)) return fault;
+int os::fileLength(const FileHandle& file, std::uint64_t& length) {
   struct stat st;
   if (::fstat(file.fd, &st) != 0) return errno;
   length = static_cast<std::uint64_t>(st.st_size);
   return 0;
 }
 
-int truncateFile(const FileHandle& file, std::uint64_t length) {
-  if (int fault = injectedFault(FileOp::Truncate, file.path)) return fault;
+int os::truncateFile(const FileHandle& file, std::uint64_t length) {
   return ::ftruncate(file.fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
-int syncFile(const FileHandle& file) {
-  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+int os::syncFile(const FileHandle& file) {
   return ::fsync(file.fd) == 0 ? 0 : errno;
 }
 
-int syncFileData(const FileHandle& file) {
-  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+int os::syncFileData(const FileHandle& file) {
 #if defined(__APPLE__)
   return ::fsync(file.fd) == 0 ? 0 : errno;
 #else
@@ -339,10 +331,9 @@ int syncFileData(const FileHandle& file) {
 #endif
 }
 
-int pathKind(const std::string& path, PathKind& kind) {
+int os::pathKind(const std::string& path, PathKind& kind, FaultCheck readDir) {
   std::string real;
-  if (int error = resolveChecked(path, real)) return error;
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
+  if (int error = resolveChecked(path, real, readDir)) return error;
   struct stat st;
   if (::stat(real.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
@@ -355,7 +346,7 @@ int pathKind(const std::string& path, PathKind& kind) {
   return 0;
 }
 
-int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+int os::fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
   struct stat st;
   if (::stat(resolvePath(path).c_str(), &st) != 0) return errno;
   device = static_cast<std::uint64_t>(st.st_dev);
@@ -363,10 +354,9 @@ int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& 
   return 0;
 }
 
-int stillNamesFile(const FileHandle& file, const std::string& path, bool& same) {
+int os::stillNamesFile(const FileHandle& file, const std::string& path, bool& same) {
   same = false;
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   struct stat open, named;
   if (::fstat(file.fd, &open) != 0) return errno;
   if (::lstat(real.c_str(), &named) != 0) {
@@ -377,13 +367,56 @@ int stillNamesFile(const FileHandle& file, const std::string& path, bool& same) 
   return 0;
 }
 
-int permissionBits(const std::string& path, unsigned& mode) {
+int os::permissionBits(const std::string& path, unsigned& mode) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   struct stat st;
   if (::stat(real.c_str(), &st) != 0) return errno;
   mode = static_cast<unsigned>(st.st_mode & 07777);
   return 0;
+}
+
+namespace {
+
+EntryStatus statusOf(const struct stat& st) {
+  EntryStatus status;
+  status.link = S_ISLNK(st.st_mode);
+  status.kind = status.link ? PathKind::Other : kindOf(st);
+  status.device = static_cast<std::uint64_t>(st.st_dev);
+  status.inode = static_cast<std::uint64_t>(st.st_ino);
+  status.owner = FileOwner{static_cast<std::uint32_t>(st.st_uid), static_cast<std::uint32_t>(st.st_gid), true};
+  status.permissions = static_cast<unsigned>(st.st_mode & 07777);
+  return status;
+}
+
+}  // namespace
+
+int os::entryStatus(const std::string& path, EntryStatus& status) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+    status = EntryStatus{};
+    return 0;
+  }
+  status = statusOf(st);
+  return 0;
+}
+
+int os::openFileStatus(const FileHandle& file, EntryStatus& status) {
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0) return errno;
+  status = statusOf(st);
+  return 0;
+}
+
+int os::copyFileTimes(const FileHandle& from, const FileHandle& to) {
+  struct stat st;
+  if (::fstat(from.fd, &st) != 0) return errno;
+#if defined(__APPLE__)
+  struct timespec times[2] = {st.st_atimespec, st.st_mtimespec};
+#else
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+#endif
+  return ::futimens(to.fd, times) == 0 ? 0 : errno;
 }
 
 FileOwner ownerOf(const std::string& path) {
@@ -396,11 +429,11 @@ FileOwner ownerOf(const std::string& path) {
   return owner;
 }
 
-void giveOwner(const FileHandle& file, const FileOwner& owner) {
+void os::giveOwner(const FileHandle& file, const FileOwner& owner, FaultCheck chown) {
   if (!owner.known || file.fd < 0) return;
   struct stat st;
   if (::fstat(file.fd, &st) == 0 && st.st_uid == owner.user && st.st_gid == owner.group) return;
-  int fault = injectedFault(FileOp::Chown, file.path);
+  int fault = chown(FileOp::Chown, file.path);
   if (fault == 0 && ::fchown(file.fd, static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) == 0)
     return;
   if (fault != 0 ? fault != EPERM : errno != EPERM) return;
@@ -408,32 +441,32 @@ void giveOwner(const FileHandle& file, const FileOwner& owner) {
   ::fchown(file.fd, static_cast<uid_t>(-1), static_cast<gid_t>(owner.group));
 }
 
-int setPermissionBits(const std::string& path, unsigned mode) {
+int os::setPermissionBits(const std::string& path, unsigned mode) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Chmod, real)) return fault;
   return ::chmod(real.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
-int setPermissionBits(const FileHandle& file, unsigned mode) {
-  if (int fault = injectedFault(FileOp::Chmod, file.path)) return fault;
+int os::setPermissionBits(const FileHandle& file, unsigned mode) {
   return ::fchmod(file.fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
-int renamePath(const std::string& from, const std::string& to) {
+int os::giveOwnerWrite(const std::string& path, unsigned permissions) {
+  return os::setPermissionBits(path, permissions | 0200);
+}
+
+int os::renamePath(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolvePath(to);
-  if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
   return ::rename(realFrom.c_str(), realTo.c_str()) == 0 ? 0 : errno;
 }
 
-int renameWithoutReplacing(const std::string& from, const std::string& to) {
+int os::renameWithoutReplacing(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolveFolderOf(to);
   return renameWithoutReplacingAsNamed(realFrom, realTo);
 }
 
-int renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo) {
-  if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
+int os::renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (::renameat2(AT_FDCWD, realFrom.c_str(), AT_FDCWD, realTo.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
@@ -460,21 +493,17 @@ int renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string
   return error;
 }
 
-int removeFile(const std::string& path) {
+int os::removeFile(const std::string& path) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Remove, real)) return fault;
   return ::unlink(real.c_str()) == 0 ? 0 : errno;
 }
 
-int makeFolder(const std::string& path) {
-  std::string real = resolveFolderOf(path);
-  if (int fault = injectedFault(FileOp::MakeFolder, real)) return fault;
-  return ::mkdir(real.c_str(), 0777) == 0 ? 0 : errno;
+int os::makeFolder(const std::string& path) {
+  return ::mkdir(resolveFolderOf(path).c_str(), 0777) == 0 ? 0 : errno;
 }
 
-int readLinkText(const std::string& path, std::string& text) {
+int os::readLinkText(const std::string& path, std::string& text) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   std::string buffer(256, '\0');
   for (;;) {
     ssize_t n = ::readlink(real.c_str(), buffer.data(), buffer.size());
@@ -487,8 +516,7 @@ int readLinkText(const std::string& path, std::string& text) {
   }
 }
 
-int makeLink(const std::string& text, const std::string& path, const FileOwner& owner) {
-  if (int fault = injectedFault(FileOp::Rename, path)) return fault;
+int os::makeLink(const std::string& text, const std::string& path, const FileOwner& owner) {
   if (::symlink(text.c_str(), path.c_str()) != 0) return errno;
   if (owner.known && ::lchown(path.c_str(), static_cast<uid_t>(owner.user), static_cast<gid_t>(owner.group)) != 0)
     ::lchown(path.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(owner.group));
@@ -503,15 +531,15 @@ std::string physicalFolderOf(const std::string& path) {
   return result;
 }
 
-int listFolder(const std::string& path, std::vector<FolderEntry>& entries, bool* brokenOff) {
+int os::listFolder(const std::string& path, std::vector<FolderEntry>& entries, bool* brokenOff,
+                   FaultCheck readDir) {
   if (brokenOff) *brokenOff = false;
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::List, real)) return fault;
   entries.clear();
   DIR* dir = ::opendir(real.c_str());
   if (!dir) return errno;
   int error = 0;
-  while (dirent* entry = nextEntry(dir, real, error)) {
+  while (dirent* entry = nextEntry(dir, real, error, readDir)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     FolderEntry item;
@@ -568,29 +596,28 @@ int placeReplacement(FileHandle& file, const std::string& target) {
   return error;
 }
 
-void removeAbandonedCopies(const std::string& target, const std::string& suffix) {
+void os::removeAbandonedCopies(const std::string& target, const std::string& suffix, FaultCheck readDir) {
   std::string folder = folderOf(target);
   std::size_t slash = target.rfind('/');
   std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
   std::vector<FolderEntry> entries;
   // Best effort: a folder not read to its end is left as it is.
-  if (listFolder(folder, entries) != 0) return;
+  if (os::listFolder(folder, entries, nullptr, readDir) != 0) return;
   for (const FolderEntry& entry : entries) {
     const std::string& name = entry.name;
     if (entry.kind != PathKind::File || !leftByEndedProcess(copyOwner(name, stem, suffix))) continue;
     struct stat st;
-    if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)removeFile(folder + "/" + name);
+    if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)platform::removeFile(folder + "/" + name);
   }
 }
 
-unsigned removeAbandonedReplacements(const std::string& folder, int& readError) {
+unsigned os::removeAbandonedReplacements(const std::string& folder, int& readError, FaultCheck readDir) {
   readError = 0;
   std::string real = resolvePath(folder);
-  if (injectedFault(FileOp::List, real) != 0) return 0;
   DIR* dir = ::opendir(real.c_str());
   if (!dir) return 0;
   std::vector<std::string> abandoned;
-  while (dirent* entry = nextEntry(dir, real, readError)) {
+  while (dirent* entry = nextEntry(dir, real, readError, readDir)) {
     if (!leftByEndedProcess(replacementOwner(entry->d_name))) continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
@@ -599,13 +626,12 @@ unsigned removeAbandonedReplacements(const std::string& folder, int& readError) 
   ::closedir(dir);
   if (readError != 0) return 0;
   unsigned removed = 0;
-  for (const std::string& name : abandoned) removed += removeFile(real + "/" + name) == 0;
+  for (const std::string& name : abandoned) removed += platform::removeFile(real + "/" + name) == 0;
   return removed;
 }
 
-int lockFile(const std::string& path, FileHandle& out) {
+int os::lockFile(const std::string& path, FileHandle& out, FaultCheck beforeLocking) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Open, real, Access::ReadWrite)) return fault;
   // O_NONBLOCK: a FIFO under the name must not hold the run at the opening.
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   for (int tries = 0; tries < 100; ++tries) {
@@ -621,7 +647,7 @@ int lockFile(const std::string& path, FileHandle& out) {
     struct stat opened;
     if (::fstat(fd, &opened) != 0) return errno;
     if (!S_ISREG(opened.st_mode)) return EISDIR;
-    if (int fault = injectedFault(FileOp::Lock, real)) return fault;
+    if (int fault = beforeLocking(FileOp::Lock, real)) return fault;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EAGAIN ? EWOULDBLOCK : errno;
     struct stat named;
     if (::lstat(real.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
@@ -632,13 +658,13 @@ int lockFile(const std::string& path, FileHandle& out) {
   return EWOULDBLOCK;
 }
 
-int lockFolder(const std::string& path, FileHandle& out) {
+int os::lockFolder(const std::string& path, FileHandle& out, FaultCheck beforeLocking) {
   std::string real = resolvePath(path);
   int fd = openRetrying(real, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
   FileHandle lock(fd);
   lock.path = real;
-  if (int fault = injectedFault(FileOp::Lock, real)) return fault;
+  if (int fault = beforeLocking(FileOp::Lock, real)) return fault;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EAGAIN ? EWOULDBLOCK : errno;
   out = std::move(lock);
   return 0;
@@ -658,6 +684,8 @@ std::string holdableFileName(std::string name) {
   return name;
 }
 
+std::string volumeShortName(const std::string&, const std::string&) { return ""; }
+
 std::string errorText(int error) {
   // What openFile reports for a FIFO, device or socket where a file should
   // be (the system's own text would say "No such device or address").
@@ -665,7 +693,7 @@ std::string errorText(int error) {
   return std::strerror(error);
 }
 
-void endRunAbruptly() {
+void os::endRunAbruptly() {
   ::raise(SIGKILL);
   std::_Exit(128 + SIGKILL);
 }

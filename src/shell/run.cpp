@@ -116,6 +116,47 @@ int runCourse(const std::string& commandTail) {
   return screen.broken() || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
 }
 
+// For the top of the run, once every step below it is left: prints the
+// report on the console, then writes the cause to standard error (after the
+// report when both streams go to one file), then waits for a key when a
+// person sits at the terminal, so the cause shows under the report while
+// the program waits. Returns the exit status: 1, or 130 for *Break*.
+int reportRunFailure(const RunFailure& failure) {
+  enterReport();
+  Console& screen = console();
+  // *Break* follows the line typed at the prompt; a report starts a line.
+  if (!failure.userBreak) screen.endLine();
+  screen.printLine(reportLine(failure));
+  screen.flush();
+  // The cause is written even when standard output is gone. At a terminal it
+  // comes right under the report, before the key wait, so that the user
+  // reads what failed while the program waits; it is written while the
+  // terminal still turns a line feed into a new line.
+  std::string lines = failure.userBreak ? std::string() : diagnosticLines(failure.cause);
+  if (!lines.empty()) platform::writeStandardError(lines.data(), lines.size());
+  // When a person sits at the terminal, the report stays until a key is hit.
+  if (platform::standardInputIsTerminal() && platform::standardOutputIsTerminal()) {
+    {
+      // Raw mode first, so that a key pressed while the prompt appears is
+      // not echoed onto the report; it ends before the program does.
+      platform::RawMode raw;
+      screen.endLine();
+      screen.printText("Hit any key to return to system");
+      screen.flush();
+      platform::sleepMilliseconds(300);
+      platform::discardTypeAhead();
+      unsigned char key;
+      (void)platform::readKeyByte(key, -1);
+      // The rest of a key that sends several bytes must not reach the shell.
+      platform::sleepMilliseconds(50);
+      platform::discardTypeAhead();
+    }
+    screen.endLine();
+    screen.flush();
+  }
+  return failure.userBreak ? 130 : 1;
+}
+
 }  // namespace
 
 int runProgram(const std::string& commandTail) {
@@ -136,7 +177,7 @@ int runProgram(const std::string& commandTail) {
   } catch (const RunFailure& failure) {
     return reportRunFailure(failure);
   } catch (const std::bad_alloc&) {
-    return reportOutOfMemory();
+    return reportRunFailure(outOfMemoryFailure());
   }
 }
 

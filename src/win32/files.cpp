@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "ascii.h"
-#include "fault_plan.h"
+#include "system_files.h"
 #include "scratch_names.h"
 #include "win32_text.h"
 
@@ -190,19 +190,20 @@ bool leftByEndedProcess(long pid) {
   return ended;
 }
 
-// A freshly opened system handle as a descriptor of the C library, which
-// closes the handle with it.
 // The next entry of a search of `folder`: false at its end with `error` 0,
 // or on a failed read with its errno, so that a broken read is never taken
-// for the end of the folder.
-bool nextFound(HANDLE search, const std::string& folder, WIN32_FIND_DATAW& found, int& error) {
-  if ((error = injectedFault(FileOp::ReadDir, folder)) != 0) return false;
+// for the end of the folder. `readDir` is asked before each read.
+bool nextFound(HANDLE search, const std::string& folder, WIN32_FIND_DATAW& found, int& error,
+               os::FaultCheck readDir) {
+  if ((error = readDir(FileOp::ReadDir, folder)) != 0) return false;
   if (::FindNextFileW(search, &found)) return true;
   DWORD failure = ::GetLastError();
   error = failure == ERROR_NO_MORE_FILES ? 0 : errnoOf(failure);
   return false;
 }
 
+// A freshly opened system handle as a descriptor of the C library, which
+// closes the handle with it.
 int descriptorOf(HANDLE handle) {
   int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
   if (fd < 0) ::CloseHandle(handle);
@@ -235,9 +236,8 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-int openFile(const std::string& path, const OpenRequest& request, FileHandle& out) {
+int os::openFile(const std::string& path, const OpenRequest& request, FileHandle& out, FaultCheck inside) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Open, real, request.access)) return fault;
   // A folder opens without complaint with the right flags; the program wants a file.
   DWORD attributes = attributesOf(real);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
@@ -273,7 +273,7 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
     if (created) ::DeleteFileW(widePath(real).c_str());
     return error;
   };
-  if (int fault = injectedFault(FileOp::Fstat, real)) return failAfterOpening(fault);
+  if (int fault = inside(FileOp::Fstat, real)) return failAfterOpening(fault);
   // A device (NUL, CON, COM1, a pipe) in a file's place is no file.
   if (::GetFileType(handle) != FILE_TYPE_DISK) return failAfterOpening(ENXIO);
   if (request.truncate) {
@@ -295,12 +295,10 @@ int openFile(const std::string& path, const OpenRequest& request, FileHandle& ou
   return 0;
 }
 
-int closeFile(FileHandle& file) {
+int os::closeFile(FileHandle& file) {
   if (file.fd < 0) return 0;
-  int fault = injectedFault(FileOp::Close, file.path);
   int result = ::_close(file.fd);
   file.fd = -1;
-  if (fault) return fault;
   return result == 0 ? 0 : EIO;
 }
 
@@ -316,7 +314,6 @@ OVERLAPPED at(std::uint64_t offset) {
 constexpr std::uint64_t kAtTheEnd = ~std::uint64_t{0};  // WriteFile: append
 
 int writeAllBytes(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
-  if (int fault = injectedFault(FileOp::Write, file.path)) return fault;
   HANDLE handle = systemHandle(file.fd);
   const char* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
@@ -333,10 +330,9 @@ int writeAllBytes(const FileHandle& file, std::uint64_t offset, const void* buff
 
 }  // namespace
 
-int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
+int os::readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size_t size,
            std::size_t& got) {
   got = 0;
-  if (int fault = injectedFault(FileOp::Read, file.path)) return fault;
   HANDLE handle = systemHandle(file.fd);
   char* out = static_cast<char*>(buffer);
   while (got < size) {
@@ -353,24 +349,22 @@ int readAt(const FileHandle& file, std::uint64_t offset, void* buffer, std::size
   return 0;
 }
 
-int writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
+int os::writeAt(const FileHandle& file, std::uint64_t offset, const void* buffer, std::size_t size) {
   return writeAllBytes(file, offset, buffer, size);
 }
 
-int appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
+int os::appendBytes(const FileHandle& file, const void* buffer, std::size_t size) {
   return writeAllBytes(file, kAtTheEnd, buffer, size);
 }
 
-int fileLength(const FileHandle& file, std::uint64_t& length) {
-  if (int fault = injectedFault(FileOp::Length, file.path)) return fault;
+int os::fileLength(const FileHandle& file, std::uint64_t& length) {
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(systemHandle(file.fd), &size)) return lastErrno();
   length = static_cast<std::uint64_t>(size.QuadPart);
   return 0;
 }
 
-int truncateFile(const FileHandle& file, std::uint64_t length) {
-  if (int fault = injectedFault(FileOp::Truncate, file.path)) return fault;
+int os::truncateFile(const FileHandle& file, std::uint64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
   return ::SetFileInformationByHandle(systemHandle(file.fd), FileEndOfFileInfo, &end, sizeof end) ? 0
@@ -388,23 +382,21 @@ int flushToDisk(const FileHandle& file) {
 
 }  // namespace
 
-int syncFile(const FileHandle& file) {
-  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+int os::syncFile(const FileHandle& file) {
   return flushToDisk(file);
 }
 
-int syncFileData(const FileHandle& file) {
-  if (int fault = injectedFault(FileOp::Sync, file.path)) return fault;
+int os::syncFileData(const FileHandle& file) {
   return flushToDisk(file);
 }
 
-int pathKind(const std::string& path, PathKind& kind) {
+// Windows finds a name whatever its letter case: no folder is read for it.
+int os::pathKind(const std::string& path, PathKind& kind, FaultCheck) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   return kindOfPath(real, kind);
 }
 
-int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+int os::fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
   Identity identity;
   if (int error = identityOfPath(resolvePath(path), true, identity)) return error;
   device = identity.volume;
@@ -412,10 +404,9 @@ int fileIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& 
   return 0;
 }
 
-int stillNamesFile(const FileHandle& file, const std::string& path, bool& same) {
+int os::stillNamesFile(const FileHandle& file, const std::string& path, bool& same) {
   same = false;
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   Identity open, named;
   if (int error = identityOf(systemHandle(file.fd), open)) return error;
   int error = identityOfPath(real, false, named);
@@ -427,13 +418,62 @@ int stillNamesFile(const FileHandle& file, const std::string& path, bool& same) 
 
 // Windows has no permission bits: a file is read-only (0444) or not (0666),
 // a folder 0777.
-int permissionBits(const std::string& path, unsigned& mode) {
+int os::permissionBits(const std::string& path, unsigned& mode) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Stat, real)) return fault;
   DWORD attributes = attributesOf(real);
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastErrno();
   mode = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0777 : (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   return 0;
+}
+
+namespace {
+
+EntryStatus statusOf(const BY_HANDLE_FILE_INFORMATION& info, bool followed) {
+  EntryStatus status;
+  DWORD attributes = info.dwFileAttributes;
+  status.link = !followed && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  status.kind = status.link                                ? PathKind::Other
+                : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder
+                : (attributes & FILE_ATTRIBUTE_DEVICE)    ? PathKind::Other
+                                                          : PathKind::File;
+  status.device = info.dwVolumeSerialNumber;
+  status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  status.owner.known = true;  // nothing to hand on: see ownerOf
+  status.permissions = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0777
+                       : (attributes & FILE_ATTRIBUTE_READONLY) ? 0444
+                                                                 : 0666;
+  return status;
+}
+
+}  // namespace
+
+int os::entryStatus(const std::string& path, EntryStatus& status) {
+  HANDLE handle = openForQuery(path, false);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return errnoOf(error);
+    status = EntryStatus{};
+    return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = ::GetFileInformationByHandle(handle, &info);
+  int error = known ? 0 : lastErrno();
+  ::CloseHandle(handle);
+  if (known) status = statusOf(info, false);
+  return error;
+}
+
+int os::openFileStatus(const FileHandle& file, EntryStatus& status) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(systemHandle(file.fd), &info)) return lastErrno();
+  status = statusOf(info, true);
+  return 0;
+}
+
+int os::copyFileTimes(const FileHandle& from, const FileHandle& to) {
+  FILETIME created, accessed, written;
+  if (!::GetFileTime(systemHandle(from.fd), &created, &accessed, &written)) return lastErrno();
+  return ::SetFileTime(systemHandle(to.fd), &created, &accessed, &written) ? 0 : lastErrno();
 }
 
 // The owner of a new file is the process's, its access the folder's: there
@@ -444,7 +484,7 @@ FileOwner ownerOf(const std::string& path) {
   return owner;
 }
 
-void giveOwner(const FileHandle&, const FileOwner&) {}
+void os::giveOwner(const FileHandle&, const FileOwner&, FaultCheck) {}
 
 namespace {
 
@@ -459,16 +499,14 @@ DWORD withReadOnlyMark(DWORD attributes, unsigned mode) {
 
 }  // namespace
 
-int setPermissionBits(const std::string& path, unsigned mode) {
+int os::setPermissionBits(const std::string& path, unsigned mode) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Chmod, real)) return fault;
   DWORD attributes = attributesOf(real);
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastErrno();
   return ::SetFileAttributesW(widePath(real).c_str(), withReadOnlyMark(attributes, mode)) ? 0 : lastErrno();
 }
 
-int setPermissionBits(const FileHandle& file, unsigned mode) {
-  if (int fault = injectedFault(FileOp::Chmod, file.path)) return fault;
+int os::setPermissionBits(const FileHandle& file, unsigned mode) {
   HANDLE handle = systemHandle(file.fd);
   FILE_BASIC_INFO info{};
   if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return lastErrno();
@@ -476,28 +514,38 @@ int setPermissionBits(const FileHandle& file, unsigned mode) {
   return ::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) ? 0 : lastErrno();
 }
 
-int renamePath(const std::string& from, const std::string& to) {
+int os::giveOwnerWrite(const std::string& path, unsigned) {
+  std::wstring wide = widePath(resolvePath(path));
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return lastErrno();
+  constexpr DWORD kMarks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || (attributes & kMarks) == 0) return 0;
+  DWORD cleared = attributes & ~kMarks;
+  return ::SetFileAttributesW(wide.c_str(), cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared) ? 0 : lastErrno();
+}
+
+int os::renamePath(const std::string& from, const std::string& to) {
   std::string realFrom = resolvePath(from);
   std::string realTo = resolvePath(to);
-  if (int fault = injectedFault(FileOp::Rename, realTo)) return fault;
   return ::MoveFileExW(widePath(realFrom).c_str(), widePath(realTo).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
              : lastErrno();
 }
 
-int renameWithoutReplacing(const std::string& from, const std::string& to) {
-  std::string realFrom = resolvePath(from);
-  if (int fault = injectedFault(FileOp::Rename, to)) return fault;
-  // Without MOVEFILE_REPLACE_EXISTING an existing name fails the move, and
-  // without MOVEFILE_COPY_ALLOWED another volume does (EXDEV).
-  return ::MoveFileExW(widePath(realFrom).c_str(), widePath(to).c_str(), MOVEFILE_WRITE_THROUGH) ? 0
-                                                                                                  : lastErrno();
+int os::renameWithoutReplacing(const std::string& from, const std::string& to) {
+  return renameWithoutReplacingAsNamed(resolvePath(from), to);
 }
 
-int removeFile(const std::string& path) {
+int os::renameWithoutReplacingAsNamed(const std::string& realFrom, const std::string& realTo) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing name fails the move, and
+  // without MOVEFILE_COPY_ALLOWED another volume does (EXDEV).
+  return ::MoveFileExW(widePath(realFrom).c_str(), widePath(realTo).c_str(), MOVEFILE_WRITE_THROUGH) ? 0
+                                                                                                      : lastErrno();
+}
+
+int os::removeFile(const std::string& path) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Remove, real)) return fault;
   std::wstring wide = widePath(real);
   if (::DeleteFileW(wide.c_str())) return 0;
   DWORD error = ::GetLastError();
@@ -514,9 +562,8 @@ int removeFile(const std::string& path) {
   return pathErrno(error, real);
 }
 
-int makeFolder(const std::string& path) {
+int os::makeFolder(const std::string& path) {
   std::string real = resolveFolderOf(path);
-  if (int fault = injectedFault(FileOp::MakeFolder, real)) return fault;
   // The folder's permissions come from its parent's, as Windows gives them.
   if (::CreateDirectoryW(widePath(real).c_str(), nullptr)) return 0;
   return pathErrno(::GetLastError(), real);
@@ -524,13 +571,11 @@ int makeFolder(const std::string& path) {
 
 // The program makes no symbolic links on Windows (making one needs a
 // privilege there), and reads none.
-int readLinkText(const std::string& path, std::string&) {
-  if (int fault = injectedFault(FileOp::Stat, resolvePath(path))) return fault;
+int os::readLinkText(const std::string&, std::string&) {
   return EINVAL;
 }
 
-int makeLink(const std::string&, const std::string& path, const FileOwner&) {
-  if (int fault = injectedFault(FileOp::Rename, path)) return fault;
+int os::makeLink(const std::string&, const std::string&, const FileOwner&) {
   return EPERM;
 }
 
@@ -546,10 +591,10 @@ std::string physicalFolderOf(const std::string& path) {
   return result;
 }
 
-int listFolder(const std::string& path, std::vector<FolderEntry>& entries, bool* brokenOff) {
+int os::listFolder(const std::string& path, std::vector<FolderEntry>& entries, bool* brokenOff,
+                   FaultCheck readDir) {
   if (brokenOff) *brokenOff = false;
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::List, real)) return fault;
   entries.clear();
   PathKind kind = PathKind::Missing;
   if (int error = kindOfPath(real, kind)) return error;
@@ -585,7 +630,7 @@ int listFolder(const std::string& path, std::vector<FolderEntry>& entries, bool*
       if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
     }
     entries.push_back(std::move(item));
-  } while (nextFound(search, real, found, error));
+  } while (nextFound(search, real, found, error, readDir));
   ::FindClose(search);
   if (error != 0 && brokenOff) *brokenOff = true;
   return error;
@@ -626,7 +671,8 @@ namespace {
 // The regular files of `folder` (links left alone) whose name `ownerOf`
 // gives the number of a process that has ended.
 std::vector<std::string> leftByEndedRuns(const std::string& folder,
-                                         const std::function<long(const std::string&)>& ownerOf, int& error) {
+                                         const std::function<long(const std::string&)>& ownerOf, int& error,
+                                         os::FaultCheck readDir) {
   std::vector<std::string> names;
   error = 0;
   WIN32_FIND_DATAW found;
@@ -637,7 +683,7 @@ std::vector<std::string> leftByEndedRuns(const std::string& folder,
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     std::string name = narrowName(found.cFileName);
     if (leftByEndedProcess(ownerOf(name))) names.push_back(name);
-  } while (nextFound(search, folder, found, error));
+  } while (nextFound(search, folder, found, error, readDir));
   ::FindClose(search);
   // A folder not read to its end: nothing of it is taken for the whole.
   if (error != 0) names.clear();
@@ -646,29 +692,27 @@ std::vector<std::string> leftByEndedRuns(const std::string& folder,
 
 }  // namespace
 
-void removeAbandonedCopies(const std::string& target, const std::string& suffix) {
+void os::removeAbandonedCopies(const std::string& target, const std::string& suffix, FaultCheck readDir) {
   std::string folder = folderOf(target);
   std::size_t slash = target.find_last_of("/\\");
   const std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
-  if (injectedFault(FileOp::List, folder) != 0) return;
   auto owner = [&stem, &suffix](const std::string& name) { return copyOwner(name, stem, suffix); };
   int readError = 0;  // best effort: a folder not read to its end is left as it is
-  for (const std::string& name : leftByEndedRuns(folder, owner, readError)) (void)removeFile(folder + "/" + name);
+  for (const std::string& name : leftByEndedRuns(folder, owner, readError, readDir))
+    (void)platform::removeFile(folder + "/" + name);
 }
 
-unsigned removeAbandonedReplacements(const std::string& folder, int& readError) {
+unsigned os::removeAbandonedReplacements(const std::string& folder, int& readError, FaultCheck readDir) {
   readError = 0;
   std::string real = resolvePath(folder);
-  if (injectedFault(FileOp::List, real) != 0) return 0;
   unsigned removed = 0;
-  for (const std::string& name : leftByEndedRuns(real, replacementOwner, readError))
-    removed += removeFile(real + "/" + name) == 0;
+  for (const std::string& name : leftByEndedRuns(real, replacementOwner, readError, readDir))
+    removed += platform::removeFile(real + "/" + name) == 0;
   return removed;
 }
 
-int lockFile(const std::string& path, FileHandle& out) {
+int os::lockFile(const std::string& path, FileHandle& out, FaultCheck beforeLocking) {
   std::string real = resolvePath(path);
-  if (int fault = injectedFault(FileOp::Open, real, Access::ReadWrite)) return fault;
   std::wstring wide = widePath(real);
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
@@ -692,7 +736,7 @@ int lockFile(const std::string& path, FileHandle& out) {
     if (fd < 0) return EMFILE;
     FileHandle lock(fd);
     lock.path = real;
-    if (int fault = injectedFault(FileOp::Lock, real)) return fault;
+    if (int fault = beforeLocking(FileOp::Lock, real)) return fault;
     // One byte far past any contents: the lock keeps no reader out.
     OVERLAPPED place = at(std::uint64_t{1} << 62);
     if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {
@@ -711,7 +755,7 @@ int lockFile(const std::string& path, FileHandle& out) {
 
 // Windows keeps the lock file alone: a folder opened for a lock would keep
 // the folder from being renamed or removed by anyone meanwhile.
-int lockFolder(const std::string&, FileHandle&) { return EOPNOTSUPP; }
+int os::lockFolder(const std::string&, FileHandle&, FaultCheck) { return EOPNOTSUPP; }
 
 void removeLockFile(FileHandle& lock) {
   if (!lock.isOpen()) return;
@@ -737,11 +781,35 @@ std::string holdableFileName(std::string name) {
   return name;
 }
 
+namespace {
+
+// True under Wine: its short names are made up from a hash of the long name
+// by Wine itself, not kept by the volume (a Linux file system has none), so
+// the alias rule stands in for them as on POSIX.
+bool shortNamesAreInvented() {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
+std::string volumeShortName(const std::string& folder, const std::string& name) {
+  static const bool invented = shortNamesAreInvented();
+  if (invented) return "";
+  std::wstring path = widePath(resolvePath(folder) + "/" + name);
+  wchar_t buffer[MAX_PATH];
+  DWORD length = ::GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  std::wstring shortPath(buffer, length);
+  std::size_t slash = shortPath.find_last_of(L"\\/");
+  return narrowName(shortPath.c_str() + (slash == std::wstring::npos ? 0 : slash + 1));
+}
+
 std::string errorText(int error) {
   if (error == ENXIO) return "Not a regular file (a FIFO, device or socket)";
   return std::strerror(error);
 }
 
-void endRunAbruptly() { ::TerminateProcess(::GetCurrentProcess(), 137); std::_Exit(137); }
+void os::endRunAbruptly() { ::TerminateProcess(::GetCurrentProcess(), 137); std::_Exit(137); }
 
 }  // namespace kartuvo::platform

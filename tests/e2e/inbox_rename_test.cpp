@@ -258,6 +258,27 @@ TEST(RenameRoms, AFileOfTheSameNameInKnowIsKept) {
   }
 }
 
+// The move looks at a file already in know/ before it keeps it as the
+// image's copy; when that look fails, the image is not moved and the file
+// in know/ stays as it was, the same on every system.
+TEST(RenameRoms, ATargetThatCannotBeLookedAtIsNotMovedOnto) {
+  Catalogue c;
+  std::string image = c.add("game1.rom", 16384, 1, "Game_One");
+  c.writeDatabase();
+  c.dir.write("know/Game_One.rom", image);
+  RunOptions options = inboxOptions();
+  options.faulty = true;
+  options.faults = "stat@know/Game_One=EIO";
+  TimedRun run = renameRun(c.dir, options);
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.out,
+            crlf(scanScreen(true, 1, 1) + notMoved(true, "GAME1.rom", "System error: Input/output error") +
+                 counts(true, 0, 0, 1) + closingSummary(true, 1)));
+  checkLog(c.dir, run, "", {});
+  EXPECT_EQ(c.dir.read("inbox/game1.rom"), image);
+  EXPECT_EQ(c.dir.read("know/Game_One.rom"), image);
+}
+
 // A run in which no image could be moved must not look like a success to a
 // script: the closing lines are the usual ones, the exit status is 1.
 TEST(RenameRoms, ARunWhoseOnlyMoveFailedExitsWithOne) {

@@ -239,11 +239,18 @@ void wineEnvironment(const std::string& program) {
   ::unsetenv("DISPLAY");
 }
 
+// The faulty twin of the Windows build, beside kartuvo.exe.
+std::string faultyWineExe() {
+  std::string exe = wineSetup().exe;
+  std::size_t slash = exe.rfind('/');
+  return exe.substr(0, slash == std::string::npos ? 0 : slash + 1) + "kartuvo_faulty.exe";
+}
+
 std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& args,
-                                  std::vector<std::string>& storage) {
+                                  std::vector<std::string>& storage, bool faulty = false) {
   storage.clear();
   storage.push_back(program);
-  if (!wineLoader().empty() && program == wineLoader()) storage.push_back(wineSetup().exe);
+  if (!wineLoader().empty() && program == wineLoader()) storage.push_back(faulty ? faultyWineExe() : wineSetup().exe);
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& arg : storage) argv.push_back(arg.data());
@@ -345,14 +352,14 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
   }
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
-  if (!wineLoader().empty() && (options.faulty || options.asNobody || !options.closedStreams.empty() ||
-                                options.fileSizeLimit || options.memoryLimit || !options.linksAtStart.empty()))
-    ADD_FAILURE() << "the fault plan, another user, closed streams, limits and planted links do not reach "
+  if (!wineLoader().empty() && (options.asNobody || !options.closedStreams.empty() || options.fileSizeLimit ||
+                                options.memoryLimit || !options.linksAtStart.empty()))
+    ADD_FAILURE() << "another user, closed streams, limits and planted links do not reach "
                      "the program under Wine: leave this case out of its cases";
-  std::string program = options.faulty ? KARTUVO_FAULTY_BINARY : programToRun(KARTUVO_BINARY);
+  std::string program = options.faulty && wineLoader().empty() ? KARTUVO_FAULTY_BINARY : programToRun(KARTUVO_BINARY);
   if (options.asNobody) program = programCopies().copyOf(program);
   std::vector<std::string> storage;
-  std::vector<char*> argv = argumentVector(program, args, storage);
+  std::vector<char*> argv = argumentVector(program, args, storage, options.faulty);
   pid_t pid = ::fork();
   if (pid == 0) {
     int in = ::open(inputPath.c_str(), O_RDONLY);
@@ -390,6 +397,10 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     applyEnvironment(options.env);
     if (options.faulty) ::setenv("KARTUVO_FAULTS", options.faults.c_str(), 1);
     else ::unsetenv("KARTUVO_FAULTS");
+    // The count file's path as the Windows program names it: Wine shows the
+    // Linux root as drive Z:.
+    if (const char* count = std::getenv("KARTUVO_OPERATION_COUNT"); count && *count == '/' && program == wineLoader())
+      ::setenv("KARTUVO_OPERATION_COUNT", ("Z:" + std::string(count)).c_str(), 1);
     if (options.asNobody) {
       if (!becomeNobody()) ::_exit(125);
     }

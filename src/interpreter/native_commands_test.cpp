@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "fault_plan.h"
 #include "files.h"
 #include "support/e2e.h"
 

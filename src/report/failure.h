@@ -127,19 +127,17 @@ struct RunFailure {
 // "*Break*".
 std::string reportLine(const RunFailure& failure);
 
-// For the top of the run, once every step below it is left: prints the
-// report on the console, then writes the cause to standard error (after the
-// report when both streams go to one file), then waits for a key when a
-// person sits at the terminal, so the cause shows under the report while
-// the program waits. Returns the exit status: 1, or 130 for *Break*.
-int reportRunFailure(const RunFailure& failure);
+// The report is being printed from now on: an allocation that fails there
+// no longer throws (the way out is taken already), it ends the run with its
+// status when even the reserve is spent.
+void enterReport();
 
 // From now on an allocation that fails ends the run with the report for
 // "Out of memory" at `site`: the new-handler gives back a reserve kept aside
 // from here on, so that the way out and the report have the memory they
 // need, and throws std::bad_alloc, which the top of the run turns into that
-// report with reportOutOfMemory.
+// report: the failure outOfMemoryFailure gives (it enters the report).
 void reportFailedAllocations(Site site);
-int reportOutOfMemory();
+RunFailure outOfMemoryFailure();
 
 }  // namespace kartuvo

@@ -8,7 +8,6 @@
 
 #include "files.h"
 #include "terminal.h"
-#include "console.h"
 
 namespace kartuvo {
 
@@ -77,9 +76,11 @@ void reportFailedAllocations(Site site) {
   catching = true;
 }
 
-int reportOutOfMemory() {
-  reporting = true;
-  return reportRunFailure({ErrorNumber::OutOfMemory, outOfMemorySite, {"", systemErrorText(ENOMEM)}});
+void enterReport() { reporting = true; }
+
+RunFailure outOfMemoryFailure() {
+  enterReport();
+  return {ErrorNumber::OutOfMemory, outOfMemorySite, {"", systemErrorText(ENOMEM)}};
 }
 
 std::string errorText(ErrorNumber number) {
@@ -186,42 +187,6 @@ void failBreak() {
 std::string reportLine(const RunFailure& failure) {
   if (failure.userBreak) return "*Break*";
   return errorText(failure.number) + " in module KARTUVO  at address " + siteCode(failure.site);
-}
-
-int reportRunFailure(const RunFailure& failure) {
-  reporting = true;
-  Console& screen = console();
-  // *Break* follows the line typed at the prompt; a report starts a line.
-  if (!failure.userBreak) screen.endLine();
-  screen.printLine(reportLine(failure));
-  screen.flush();
-  // The cause is written even when standard output is gone. At a terminal it
-  // comes right under the report, before the key wait, so that the user
-  // reads what failed while the program waits; it is written while the
-  // terminal still turns a line feed into a new line.
-  std::string lines = failure.userBreak ? std::string() : diagnosticLines(failure.cause);
-  if (!lines.empty()) platform::writeStandardError(lines.data(), lines.size());
-  // When a person sits at the terminal, the report stays until a key is hit.
-  if (platform::standardInputIsTerminal() && platform::standardOutputIsTerminal()) {
-    {
-      // Raw mode first, so that a key pressed while the prompt appears is
-      // not echoed onto the report; it ends before the program does.
-      platform::RawMode raw;
-      screen.endLine();
-      screen.printText("Hit any key to return to system");
-      screen.flush();
-      platform::sleepMilliseconds(300);
-      platform::discardTypeAhead();
-      unsigned char key;
-      (void)platform::readKeyByte(key, -1);
-      // The rest of a key that sends several bytes must not reach the shell.
-      platform::sleepMilliseconds(50);
-      platform::discardTypeAhead();
-    }
-    screen.endLine();
-    screen.flush();
-  }
-  return failure.userBreak ? 130 : 1;
 }
 
 }  // namespace kartuvo

@@ -38,6 +38,10 @@ enum class CommandResult {
 struct CommandOutcome {
   CommandResult result = CommandResult::Done;
   int error = 0;  // errno for SystemError
+  // A MOVE that is done: its line, "inbox/<real file name> => know/<new
+  // file name> [ok]" in the file system's UTF-8, which the caller shows on
+  // the console as the DOS MOVE showed it.
+  std::string movedLine;
 };
 
 // The short base names of a listing, upper-case, to the real names of the
@@ -80,9 +84,8 @@ InterpreterCommand parseCommandLine(const std::string& commandLine);
 [[nodiscard]] CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames);
 [[nodiscard]] CommandOutcome runCommand(const AttribCommand& command);
 // A source in inbox\ named by a short name of `shortNames` is its real
-// file; any other path is taken as it is written. A move that is done prints
-// its line, "inbox/<real file name> => know/<new file name> [ok]"; one that
-// fails prints nothing.
+// file; any other path is taken as it is written. A move that is done gives
+// its line in `movedLine`; one that fails gives none.
 [[nodiscard]] CommandOutcome runCommand(const MoveCommand& command, const ShortNameTable& shortNames);
 
 // Parses one command line and carries it out, the listing's short names

@@ -1,7 +1,5 @@
 #include "native_commands.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,36 +10,62 @@
 #include "file_work.h"
 #include "files.h"
 #include "short_names.h"
+#include "terminal.h"
 
 namespace kartuvo::platform {
 
 namespace {
 
 constexpr unsigned kOwnerWrite = 0200;
+constexpr const char* kLineEnd = "\r\n";
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The real name as the listing shows it: a control byte would end the line
+// early (CR, LF) or the whole listing (Ctrl-Z), so it shows as "?".
+std::string visibleName(const std::string& name) {
+  std::string out = name;
+  for (char& ch : out) {
+    if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
+  }
+  return out;
+}
+
+// mm-dd-yy and the 12-hour time " 9:05p" of a modification time, local time.
+std::string listingStamp(std::int64_t modified) {
+  LocalTime local = localTimeOf(modified);
+  int hour = local.hour % 12 == 0 ? 12 : local.hour % 12;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d %2d:%02d%c", local.month % 100, local.day % 100,
+                local.year % 100, hour, local.minute, local.hour < 12 ? 'a' : 'p');
+  return text;
+}
+
 
 // The folder that holds `path`, as device and inode, so that two spellings
 // of one folder compare equal.
 std::string folderIdentity(const std::string& path) {
   std::string folder = folderOf(path);
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) return folder;
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  std::uint64_t device = 0, inode = 0;
+  if (fileIdentity(folder, device, inode) != 0) return folder;
+  return std::to_string(device) + ":" + std::to_string(inode);
 }
 
 // `target` exists already. Only a regular file of exactly the same bytes lets
 // the move go on: it stays as it is and `from` goes, which ends the same as
 // replacing it, without ever writing over a file in the target's folder.
 int settleExistingTarget(const std::string& from, const std::string& target) {
-  struct stat st;
-  if (::lstat(target.c_str(), &st) != 0) {
-    // Gone since the rename saw it: one more try, still without replacing.
-    if (errno == ENOENT) return renameWithoutReplacing(from, target);
-    return errno;
-  }
-  if (!S_ISREG(st.st_mode)) return EEXIST;
-  struct stat sourceStat;
-  if (::lstat(from.c_str(), &sourceStat) != 0) return errno;
-  if (sourceStat.st_dev == st.st_dev && sourceStat.st_ino == st.st_ino) {
+  EntryStatus st;
+  if (int error = entryStatus(target, st)) return error;
+  // Gone since the rename saw it: one more try, still without replacing.
+  if (st.kind == PathKind::Missing) return renameWithoutReplacing(from, target);
+  if (st.kind != PathKind::File) return EEXIST;
+  EntryStatus sourceStat;
+  if (int error = entryStatus(from, sourceStat)) return error;
+  if (sourceStat.kind == PathKind::Missing) return ENOENT;
+  if (sourceStat.device == st.device && sourceStat.inode == st.inode) {
     // Two names of one file in two folders: dropping the source name leaves
     // the file where it should be. In one folder they may be one entry
     // (a second spelling of the same name), which must not be removed.
@@ -57,25 +81,19 @@ int settleExistingTarget(const std::string& from, const std::string& target) {
 // Across file systems: a copy beside the target, flushed, put into place
 // without replacing, and only then the original removed.
 int moveAcrossFileSystems(const std::string& from, const std::string& target) {
-  struct stat st;
-  if (::lstat(target.c_str(), &st) == 0) return settleExistingTarget(from, target);
+  EntryStatus st;
+  if (entryStatus(target, st) == 0 && st.kind != PathKind::Missing) return settleExistingTarget(from, target);
   FileHandle source;
   if (int error = openForReading(from, source)) return error;
   NewFile copy;
   if (int error = openNewFileBeside(target, copy)) return error;
   if (int error = copyBytes(source, copy.handle)) return error;
-  struct stat sourceStat;
-  if (::fstat(source.fd, &sourceStat) == 0) {
+  EntryStatus sourceStat;
+  if (openFileStatus(source, sourceStat) == 0) {
     // The copy keeps the original's owner where the process may set it.
-    giveOwner(copy.handle, FileOwner{static_cast<std::uint32_t>(sourceStat.st_uid),
-                                     static_cast<std::uint32_t>(sourceStat.st_gid), true});
-    (void)setPermissionBits(copy.handle, static_cast<unsigned>(sourceStat.st_mode & 07777));
-#if defined(__APPLE__)
-    struct timespec times[2] = {sourceStat.st_atimespec, sourceStat.st_mtimespec};
-#else
-    struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-#endif
-    ::futimens(copy.handle.fd, times);
+    giveOwner(copy.handle, sourceStat.owner);
+    (void)setPermissionBits(copy.handle, sourceStat.permissions);
+    (void)copyFileTimes(source, copy.handle);
   }
   if (int error = syncFile(copy.handle)) return error;
   if (int error = closeFile(copy.handle)) return error;
@@ -141,11 +159,13 @@ std::string linkTextFrom(const std::string& fromFolder, const std::string& text,
 // elsewhere as one). Where the text needs no change the link is renamed; it
 // is otherwise made anew under the target's name, never over an existing
 // entry, and then taken away from where it was.
-int moveLink(const std::string& source, const std::string& target, const struct stat& linkStat) {
+int moveLink(const std::string& source, const std::string& target, const EntryStatus& linkStat) {
   std::string text;
-  if (int error = readLinkText(source, text)) return error;
+  // EINVAL: a link this system does not read (Windows), renamed as it is.
+  int unread = readLinkText(source, text);
+  if (unread != 0 && unread != EINVAL) return unread;
   std::string moved = text;
-  if (text.empty() || text[0] != '/') {
+  if (unread == 0 && (text.empty() || text[0] != '/')) {
     std::string fromFolder = physicalFolderOf(source);
     std::string toFolder = physicalFolderOf(target);
     if (fromFolder.empty() || toFolder.empty()) return ENOENT;
@@ -156,8 +176,7 @@ int moveLink(const std::string& source, const std::string& target, const struct 
     if (error == EEXIST) return settleExistingTarget(source, target);
     if (error != EXDEV) return error;
   }
-  FileOwner owner{static_cast<std::uint32_t>(linkStat.st_uid), static_cast<std::uint32_t>(linkStat.st_gid), true};
-  int error = makeLink(moved, target, owner);
+  int error = makeLink(moved, target, linkStat.owner);
   if (error == EEXIST) return settleExistingTarget(source, target);
   if (error != 0) return error;
   if (int removed = removeFile(source)) {
@@ -173,9 +192,9 @@ int moveLink(const std::string& source, const std::string& target, const struct 
 
 int writeScratchFile(const std::string& path, const std::string& bytes) {
   std::string target = resolvePath(path);
-  struct stat st;
+  EntryStatus st;
   FileOwner owner;  // the new listing keeps the old one's owner
-  if (::lstat(target.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+  if (entryStatus(target, st) == 0 && (st.kind == PathKind::File || st.link)) {
     owner = ownerOf(target);
     if (int error = removeFile(target); error != 0 && error != ENOENT) return error;
   }
@@ -204,6 +223,22 @@ bool wantsOwnerWrite(const FolderEntry& entry) {
   return entry.kind == PathKind::File && !entry.link && entry.name.size() > 4 && entry.name[0] != '.' &&
          endsWithRomExtension(entry.name) && (entry.permissions & kOwnerWrite) == 0;
 }
+// The short base name the volume keeps for `folder`/`name` ("GAMENA~1" for
+// "Game Name Long.rom"), or "" where it keeps none that the listing can
+// show: only a .ROM name of 1 to 8 short-name characters is taken.
+std::string volumeAlias(const std::string& folder, const std::string& name) {
+  std::string shortName = volumeShortName(folder, name);
+  if (shortName.empty() || equalIgnoringCase(shortName, name)) return "";  // no short name of its own
+  std::size_t dot = shortName.rfind('.');
+  if (dot == std::string::npos || !equalIgnoringCase(shortName.substr(dot), ".ROM")) return "";
+  std::string base = shortName.substr(0, dot);
+  if (base.empty() || base.size() > kShortNameLength) return "";
+  for (char ch : base) {
+    if (!isShortNameCharacter(static_cast<unsigned char>(ch))) return "";
+  }
+  return upperCaseAscii(base);
+}
+
 SeenListing& lastListing() {
   static SeenListing seen;
   return seen;
@@ -232,10 +267,14 @@ int listRomFiles(const std::string& folder, std::vector<RomFile>& files, bool* b
   }
   std::sort(files.begin(), files.end(),
             [](const RomFile& a, const RomFile& b) { return a.name < b.name; });
-  std::vector<std::string> baseNames;
+  std::vector<std::string> baseNames, given;
   baseNames.reserve(files.size());
-  for (const RomFile& file : files) baseNames.push_back(file.name.substr(0, file.name.size() - 4));
-  std::vector<std::string> shortNames = makeShortNames(baseNames);
+  given.reserve(files.size());
+  for (const RomFile& file : files) {
+    baseNames.push_back(file.name.substr(0, file.name.size() - 4));
+    given.push_back(volumeAlias(folder, file.name));
+  }
+  std::vector<std::string> shortNames = makeShortNames(baseNames, given);
   for (std::size_t i = 0; i < files.size(); ++i) files[i].shortName = std::move(shortNames[i]);
   return 0;
 }
@@ -258,7 +297,7 @@ int restoreOwnerWrite(const std::string& folder) {
   for (const FolderEntry& entry : entries) {
     // Images only, and a link is left as it is, with the file it leads to.
     if (!wantsOwnerWrite(entry)) continue;
-    int error = setPermissionBits(realFolder + "/" + entry.name, entry.permissions | kOwnerWrite);
+    int error = giveOwnerWrite(realFolder + "/" + entry.name, entry.permissions);
     if (error != 0 && firstError == 0) firstError = error;
   }
   return firstError;
@@ -268,18 +307,19 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
   // One look at the source, which is normally there under the very name
   // given (the listing's); only a name that is not is looked up.
   std::string source = from;
-  struct stat st;
-  bool there = ::lstat(source.c_str(), &st) == 0;
+  EntryStatus st;
+  auto lookAt = [&st](const std::string& path) { return entryStatus(path, st) == 0 && st.kind != PathKind::Missing; };
+  bool there = lookAt(source);
   if (!there) {
     source = resolvePath(from);
-    there = source != from && ::lstat(source.c_str(), &st) == 0;
+    there = source != from && lookAt(source);
   }
   // The new name exactly as written: know/NAME.ROM is not know/Name.rom
   // here, and not looking for it spares a read of the whole folder per move.
   // Its folder is tried as written first and looked up only when it is not
   // there so.
   std::string target = to;
-  if (there && S_ISLNK(st.st_mode)) return moveLink(source, resolveFolderOf(to), st);
+  if (there && st.link) return moveLink(source, resolveFolderOf(to), st);
   int error = renameWithoutReplacingAsNamed(source, target);
   if (error == ENOENT && there) {
     std::string resolved = resolveFolderOf(to);
@@ -291,6 +331,48 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
   if (error == EEXIST) return settleExistingTarget(source, target);
   if (error == EXDEV) return moveAcrossFileSystems(source, target);
   return error;
+}
+
+int copyFileReplacing(const std::string& from, const std::string& to) {
+  FileHandle source;
+  if (int error = openForReading(from, source)) return error;
+  std::string target = followLinks(to);
+  if (int error = refuseUnwritable(target)) return error;
+  NewFile copy;
+  if (int error = openNewFileBeside(target, copy)) return error;
+  if (int error = copyBytes(source, copy.handle)) return error;
+  return placeNewFile(copy);
+}
+
+std::string formatRomListingLine(const RomFile& file) {
+  std::string line = file.shortName;
+  line.resize(std::max(line.size(), kShortNameLength), ' ');
+  line += ' ';
+  line += upperCaseAscii(file.name.substr(file.name.size() - 3));
+  line += ' ';
+  line += rightAligned(std::to_string(file.size), 12);
+  line += ' ';
+  line += listingStamp(file.modified);
+  line += ' ';
+  line += visibleName(file.name);
+  return line;
+}
+
+std::string formatRomListing(const std::string& folderLabel, const std::vector<RomFile>& files,
+                             bool folderListed) {
+  std::string text;
+  text += std::string(" Volume in drive C has no label") + kLineEnd;
+  text += " Directory of " + visibleName(folderLabel) + kLineEnd;
+  text += kLineEnd;
+  if (!folderListed) return text + " File not found" + kLineEnd;
+  std::uint64_t totalBytes = 0;
+  for (const RomFile& file : files) {
+    text += formatRomListingLine(file) + kLineEnd;
+    totalBytes += file.size;
+  }
+  text += rightAligned(std::to_string(files.size()), 9) + " file(s)" +
+          rightAligned(std::to_string(totalBytes), 15) + " bytes" + kLineEnd;
+  return text;
 }
 
 }  // namespace kartuvo::platform

@@ -2,6 +2,7 @@
 // test vectors, files that end on a chunk's edge or just past it, the head
 // sample taken from the same read, and a read that fails.
 #include "image_hash.h"
+#include "fault_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,6 @@
 #include "files.h"
 #include "ascii.h"
 #include "native_commands.h"
-#include "console.h"
 #include "cp437.h"
 #include "failure.h"
 #include "sites.h"
@@ -139,7 +138,7 @@ bool hostMoveSource(const ShortNameTable& table, std::string_view path, std::str
 
 CommandOutcome outcomeOf(int error) {
   if (error == 0) return {};
-  return {CommandResult::SystemError, error};
+  return {CommandResult::SystemError, error, {}};
 }
 
 // Each command is carried out by one function, whether it came as a line or
@@ -161,7 +160,7 @@ CommandOutcome carryOut(const ListingCommand& command, ShortNameTable& table, co
   int listError = platform::listRomFiles(kInboxFolder, files, &brokenOff);
   // Part of a folder is no listing of it: nothing is written, the caller
   // stops.
-  if (brokenOff) return {CommandResult::FolderBrokenOff, listError};
+  if (brokenOff) return {CommandResult::FolderBrokenOff, listError, {}};
   table.folder = platform::resolvePath(kInboxFolder);
   table.realNames.clear();
   for (const platform::RomFile& file : files) table.realNames.emplace(file.shortName, file.name);
@@ -193,15 +192,13 @@ CommandOutcome carryOut(const MoveCommand& command, const ShortNameTable& table,
   if (!hostMoveSource(table, command.from, from) || !hostMoveTarget(command.to, to))
     failCommand(line, kSiteBadMove, "MOVE takes /Y, a file and its new name");
   int error = platform::moveWithoutReplacing(from, to);
-  if (error == EEXIST) return {CommandResult::DifferentTargetExists, 0};
+  if (error == EEXIST) return {CommandResult::DifferentTargetExists, 0, {}};
   if (error != 0) return outcomeOf(error);
   // As the DOS MOVE did, a move that is done says so on a line of its own:
   // "inbox/Game Name Long.rom => know/Game_Name.rom [ok]".
-  Console& screen = console();
-  screen.printFileSystemText(shownMovePath(command.from, from) + " => " + shownMovePath(command.to, to) +
-                             " [ok]");
-  screen.endLine();
-  return {};
+  CommandOutcome done;
+  done.movedLine = shownMovePath(command.from, from) + " => " + shownMovePath(command.to, to) + " [ok]";
+  return done;
 }
 
 // A path in double quotes: a command handed over parsed is reported as the

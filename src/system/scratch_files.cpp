@@ -1,0 +1,34 @@
+// The scratch files of a run: a replacement opened beside its target, and
+// the names that carry this process's number (scratch_names.h).
+#include <cerrno>
+
+#include "files.h"
+#include "scratch_names.h"
+#include "terminal.h"
+
+namespace kartuvo::platform {
+
+int openReplacement(const std::string& target, FileHandle& out) {
+  static unsigned counter = 0;
+  OpenRequest request;
+  request.access = Access::WriteOnly;
+  request.create = true;
+  request.exclusive = true;
+  const long pid = processId();
+  int error = EEXIST;
+  for (int tries = 0; tries < 100 && error == EEXIST; ++tries)
+    error = openFile(replacementName(target, pid, ++counter), request, out);
+  return error;
+}
+
+void discardReplacement(FileHandle& file) {
+  (void)closeFile(file);
+  if (!file.path.empty()) (void)removeFile(file.path);
+  file.path.clear();
+}
+
+std::string copyNameOfThisRun(const std::string& target, const std::string& suffix) {
+  return copyName(target, processId(), suffix);
+}
+
+}  // namespace kartuvo::platform
