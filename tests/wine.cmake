@@ -81,7 +81,10 @@ set(KARTUVO_WINE_CASES
   # The fault plan of the Windows build's faulty twin, every operation of a
   # run failing in turn: the plan is asked at the same front on every system.
   EveryWritingCommand/FaultInjection.EveryOperationFailingInTurn/LIST
-  EveryWritingCommand/FaultInjection.EveryOperationFailingInTurn/RENAME)
+  EveryWritingCommand/FaultInjection.EveryOperationFailingInTurn/RENAME
+  # A folder that breaks off while it is read, a step that fails right after
+  # making its scratch file, and the other failures a plan makes on purpose.
+  FolderReads.AnInboxThatBreaksOffWhileListedIsAFailure)
 set(KARTUVO_WINE_LEFT_OUT
   # At a terminal of the POSIX build: the Windows build's terminal is a
   # console that Wine draws in bytes of its own (WindowsConsole has its cases).
@@ -93,8 +96,7 @@ set(KARTUVO_WINE_LEFT_OUT
   # closed standard streams, ulimit -f and -v, or symbolic links planted at
   # the start: none of them reaches a Windows program under Wine as the case
   # means it (and Wine shows a Linux link as the file it leads to).
-  *ForARealUser* *PlantedLink* *PlantedWorkingCopy* *CannotBeWritten* *CannotBeOpened* *CannotBeRead*
-  *CannotBeRemoved* *CannotBeMade* *WentAway* *FailedAppend* *FailedWrite* *FailuresLeave* *FailuresOfThe* *FailedOpening*
+  *ForARealUser* *PlantedLink* *PlantedWorkingCopy*
   Diagnostics.EveryFailureNamesWhatFailed ImageNames.AddNamesAliasedImagesByTheirRealNames
   ImageNames.RenameNamesAliasedImagesByTheirRealNames NameEditor.ReadOnlyDatabaseFailsBeforeTheFirstPrompt
   AnswerReasons.AReadOnlyDatabaseStopsAddBeforeItAsks

@@ -242,6 +242,8 @@ TEST(Database, FailuresOfTheClosingCount) {
       {"length@msx.dat=EIO", "Device I/O error in module KARTUVO  at address 0104:0002"},
   };
   for (const auto& c : cases) {
+    // Windows has no EDQUOT, so the plan of its faulty twin cannot name it.
+    if (windowsBuildUnderWine() && std::string(c.faults).find("EDQUOT") != std::string::npos) continue;
     TempDir dir;
     dir.makeCatalogue(true);
     RunResult run = runKartuvo(dir, {"-?"}, {.faulty = true, .faults = c.faults});

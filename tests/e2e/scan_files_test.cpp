@@ -47,6 +47,8 @@ TEST(ScanFiles, AListingThatCannotBeWrittenLeavesNoOldListingToRead) {
                 {"rename@temp.txt=ENOSPC", "No space left on device"}};
   for (const char* command : {"-RENAME", "-ADD"}) {
     for (const auto& fault : faults) {
+      // Windows has no EDQUOT, so the plan of its faulty twin cannot name it.
+      if (windowsBuildUnderWine() && std::string(fault.fault).find("EDQUOT") != std::string::npos) continue;
       EarlierScan c;
       RunOptions options = inboxOptions("Name\n");
       options.faulty = true;
