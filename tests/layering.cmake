@@ -10,6 +10,7 @@ set(KARTUVO_LAYER_PROBES
   "console     name_rules.h               terminal.h"
   "names       console.h                  ascii.h"
   "database    inbox.h                    name_rules.h"
+  "softwaredb  rom_database.h             cp437.h"
   "inbox       database_sort.h            rom_database.h"
   "catalogue   name_editor.h              rom_catalogue.h"
   "editor      inbox.h                    line_input.h")
