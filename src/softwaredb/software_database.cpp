@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "files.h"
 #include "xml_reader.h"
 
 namespace kartuvo {
@@ -248,32 +247,6 @@ SoftwareDatabase parseSoftwareDatabase(std::string_view document) {
                                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
     database.problem = lineText(first->line) + ": " + first->what + moreProblems(walk.problems.size() - 1);
   }
-  return database;
-}
-
-SoftwareDatabase readSoftwareDatabase(const std::string& path) {
-  std::string document;
-  platform::FileHandle file;
-  int error = platform::openFile(path, platform::OpenRequest{}, file);
-  std::uint64_t length = 0;
-  if (!error) error = platform::fileLength(file, length);
-  if (!error) {
-    document.resize(static_cast<std::size_t>(length));
-    std::size_t got = 0;
-    error = platform::readAt(file, 0, document.data(), document.size(), got);
-    document.resize(got);
-  }
-  if (file.isOpen()) {
-    int closeError = platform::closeFile(file);
-    if (!error) error = closeError;
-  }
-  SoftwareDatabase database;
-  if (error) {
-    database.problem = platform::errorText(error);
-  } else {
-    database = parseSoftwareDatabase(document);
-  }
-  database.path = path;
   return database;
 }
 
