@@ -56,6 +56,8 @@ if [ -n "$architecture" ]; then
 fi
 expect_equal Section utils "$(field Section)"
 expect_equal Priority optional "$(field Priority)"
+# The MSX software database that names the images it knows.
+expect_equal Suggests openmsx-data "$(field Suggests)"
 # The name the build was given: the project's name alone, no made-up
 # address, unless -DKARTUVO_MAINTAINER names someone.
 expect_equal Maintainer "$maintainer" "$(field Maintainer)"
@@ -97,11 +99,11 @@ dpkg-deb -x "$deb" "$root"
 if command -v readelf >/dev/null 2>&1 && readelf -S "$root/usr/bin/kartuvo" | grep -qE '\.symtab|\.debug'; then
   fail "usr/bin/kartuvo is not stripped"
 fi
-# The hashing libraries the program is linked with are named in Depends, so
-# that installing the package brings them along.
+# The hashing and XML libraries the program is linked with are named in
+# Depends, so that installing the package brings them along.
 if command -v dpkg-shlibdeps >/dev/null 2>&1 && command -v readelf >/dev/null 2>&1; then
   needed=$(readelf -d "$root/usr/bin/kartuvo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-  for pair in libgcrypt.so.20:libgcrypt20 libz.so.1:zlib1g; do
+  for pair in libgcrypt.so.20:libgcrypt20 libz.so.1:zlib1g libexpat.so.1:libexpat1; do
     library=${pair%%:*}
     package=${pair#*:}
     if printf '%s\n' "$needed" | grep -qxF "$library"; then

@@ -14,6 +14,7 @@ set(KARTUVO_LAYER_PROBES
   "interpreter console.h                  text_file.h"
   "names       console.h                  ascii.h"
   "database    inbox.h                    name_rules.h"
+  "softwaredb  rom_database.h             cp437.h"
   "inbox       database_sort.h            command_interpreter.h"
   "catalogue   name_editor.h              rom_catalogue.h"
   "editor      inbox.h                    line_input.h")

@@ -26,11 +26,11 @@ ExternalProject_Add(kartuvo_windows
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
              -DKARTUVO_WERROR=${KARTUVO_WERROR}
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j${KARTUVO_JOBS} --target kartuvo kartuvo_faulty zip
-                kartuvo_hash_speed
+                kartuvo_hash_speed kartuvo_softwaredb_speed
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${KARTUVO_WINDOWS_EXE} ${KARTUVO_WINDOWS_BUILD}/kartuvo_faulty.exe
-                   ${KARTUVO_WINDOWS_BUILD}/kartuvo_hash_speed.exe)
+                   ${KARTUVO_WINDOWS_BUILD}/kartuvo_hash_speed.exe ${KARTUVO_WINDOWS_BUILD}/kartuvo_softwaredb_speed.exe)
 
 # The cases learn the loader, the .exe and the prefix from one variable,
 # "<loader>|<exe>|<prefix>" (a test's property takes one list, so one item).
@@ -67,6 +67,13 @@ add_test(NAME wine.image_hash
          COMMAND ${CMAKE_SOURCE_DIR}/tests/wine_image_hash_test.sh ${KARTUVO_WINE64}
                  ${KARTUVO_WINDOWS_BUILD}/kartuvo_hash_speed.exe)
 set_tests_properties(wine.image_hash PROPERTIES LABELS wine FIXTURES_REQUIRED wine
+                     ENVIRONMENT "${KARTUVO_WINE_ENVIRONMENT}" TIMEOUT ${KARTUVO_TEST_TIMEOUT})
+# The Windows build reads the software database with XmlLite into the same
+# table as expat gives.
+add_test(NAME wine.softwaredb_table
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/softwaredb_table_test.sh ${KARTUVO_WINDOWS_BUILD}/kartuvo_softwaredb_speed.exe
+                 ${KARTUVO_WINE64})
+set_tests_properties(wine.softwaredb_table PROPERTIES LABELS wine FIXTURES_REQUIRED wine
                      ENVIRONMENT "${KARTUVO_WINE_ENVIRONMENT}" TIMEOUT ${KARTUVO_TEST_TIMEOUT})
 
 # The suites of redirected runs, and the Windows console cases. Left out,

@@ -2,8 +2,10 @@
 # Checks what building Kartuvo needs and, on Debian or Ubuntu, installs what
 # is missing with apt-get (as root, or through sudo).
 #   tools/prerequisites.sh           the program: a C++20 compiler, make, CMake 3.20+,
-#                                    libgcrypt and zlib (whole-image SHA-1 and CRC-32)
-#   tools/prerequisites.sh --tests   the test suite as well: GoogleTest
+#                                    libgcrypt and zlib (whole-image SHA-1 and CRC-32),
+#                                    expat (reading the MSX software database)
+#   tools/prerequisites.sh --tests   the test suite as well: GoogleTest, and openMSX's
+#                                    software database (openmsx-data), which a test reads
 #   tools/prerequisites.sh --windows the Windows build and its tests: MinGW-w64
 #                                    (posix threads), libgcrypt and zlib built
 #                                    for it, and Wine, on x86-64 Debian
@@ -46,12 +48,15 @@ have_header() {  # header, prefixes...
 IFS=: read -r -a prefixes <<<"/usr:/usr/local:${CMAKE_PREFIX_PATH:-}"
 have_header gcrypt.h "${prefixes[@]}" || missing+=(libgcrypt20-dev)
 have_header zlib.h "${prefixes[@]}" || missing+=(zlib1g-dev)
+have_header expat.h "${prefixes[@]}" || missing+=(libexpat1-dev)
 if [ "$tests" = yes ]; then
   gtest=no
   for prefix in "${prefixes[@]}"; do
     if [ -n "$prefix" ] && [ -f "$prefix/include/gtest/gtest.h" ]; then gtest=yes; fi
   done
   [ "$gtest" = yes ] || missing+=(libgtest-dev)
+  # The data alone; --no-install-recommends below keeps the emulator out.
+  [ -f /usr/share/openmsx/softwaredb.xml ] || missing+=(openmsx-data)
 fi
 
 if [ "$windows" = yes ]; then
