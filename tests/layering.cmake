@@ -12,7 +12,8 @@ set(KARTUVO_LAYER_PROBES
   "database    inbox.h                    name_rules.h"
   "inbox       database_sort.h            rom_database.h"
   "catalogue   name_editor.h              rom_catalogue.h"
-  "editor      inbox.h                    line_input.h")
+  "editor      inbox.h                    line_input.h"
+  "check       inbox.h                    hash_file.h")
 foreach(probe IN LISTS KARTUVO_LAYER_PROBES)
   string(REGEX REPLACE " +" ";" probe "${probe}")
   list(GET probe 0 layer)
