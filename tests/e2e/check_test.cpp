@@ -11,31 +11,10 @@
 #include <vector>
 
 #include "e2e/inbox_support.h"
-#include "image_hash.h"
 #include "support/e2e.h"
 
 namespace kartuvo::testing {
 namespace {
-
-std::string hexOf(const std::string& bytes) {
-  std::string text;
-  char digits[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(digits, sizeof digits, "%02x", c);
-    text += digits;
-  }
-  return text;
-}
-
-// The line of system/hashes.txt that pairs the record (signature, name) with
-// the image's bytes.
-std::string hashLine(const std::string& image, const std::string& signature, const std::string& name) {
-  platform::ImageHash hash = platform::hashBytes(image.data(), image.size());
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(hash.crc32));
-  return hexOf(std::string(hash.sha1.begin(), hash.sha1.end())) + "\t" + crc + "\t" +
-         std::to_string(hash.size) + "\t" + hexOf(signature) + "\t" + hexOf(nameField(name)) + "\r\n";
-}
 
 // Two images of one signature whose bytes differ after the last sample, and
 // two images of signatures of their own.
