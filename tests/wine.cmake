@@ -74,7 +74,7 @@ set(KARTUVO_WINE_CASES
   AddRoms.* AnswerReasons.* ImageNames.* RenameRoms.* InboxFiles.* InboxScan.* LanguageRun.* HelpScreen.*
   PipedAnswersFailing.* Listing.* NameEditor.* OddFiles.* ClosingSummary.* LanguageFile.* LanguageStep.*
   Database.* ScanFiles.* ScratchFiles.* DatabaseSort.* Diagnostics.* AbandonedReplacements.*
-  CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost
+  CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost CheckKnow.*
   WindowsConsole.*)
 set(KARTUVO_WINE_LEFT_OUT
   # At a terminal of the POSIX build: the Windows build's terminal is a

@@ -221,7 +221,7 @@ TEST(CheckKnow, AnEmptyCatalogue) {
 
 // The hash file is appended to, so a link in its place stops the run before
 // anything is read or learned.
-TEST(CheckKnow, ALinkInTheHashFilesPlaceStopsTheRun) {
+TEST(CheckKnow, APlantedLinkInTheHashFilesPlaceStopsTheRun) {
   TempDir dir;
   dir.makeCatalogue(true);
   dir.write("system/msx.dat", kDatabase);
