@@ -12,9 +12,11 @@
 //       DIR/unknown.dat: RECORDS records none of the images matches.
 //       DIR/add.txt: one answer per image, in the order -ADD asks for them.
 //       DIR/edit.txt: a search text no name holds.
+//       DIR/filed/: the images as -RENAME files them, under their records'
+//         target file names, and DIR/hashes.txt: the line of each (for -CHECK).
 //   bench_tool floor JOB DIR       the bare work of JOB (rename, add, list, edit,
-//                                  sort) on the catalogue folder DIR, answers
-//                                  on standard input
+//                                  sort, check, rename-hash) on the catalogue
+//                                  folder DIR, answers on standard input
 //   bench_tool measure [--pty] [--in FILE] DIR -- COMMAND ARGS...
 //       runs COMMAND in DIR (standard output to /dev/null, or at a new
 //       pseudo-terminal with --pty) and prints "wall cpu maxrss" (seconds,
@@ -31,6 +33,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <gcrypt.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -175,6 +179,69 @@ std::string sameNameKey(std::string_view field) {
 // letters, digits, "_" and "~", which stay as they are).
 std::string targetName(const std::string& stored) { return stored + ".rom"; }
 
+// ---------------------------------------------------------------- hashes
+
+// SHA-1 (libgcrypt) and CRC-32 (zlib) of a whole image, fed the same pieces.
+struct WholeHash {
+  unsigned char sha1[20];
+  unsigned long crc = 0;
+  std::uint64_t size = 0;
+};
+
+WholeHash hashOf(const void* data, std::size_t size) {
+  WholeHash hash;
+  gcry_md_hash_buffer(GCRY_MD_SHA1, hash.sha1, data, size);
+  hash.crc = ::crc32(0L, static_cast<const Bytef*>(data), static_cast<uInt>(size));
+  hash.size = size;
+  return hash;
+}
+
+std::string hex(const void* data, std::size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(size * 2);
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned char c = static_cast<const unsigned char*>(data)[i];
+    text += kDigits[c >> 4];
+    text += kDigits[c & 15];
+  }
+  return text;
+}
+
+// A line of system/hashes.txt, as Kartuvo writes it.
+std::string hashLine(const WholeHash& hash, std::string_view signature, std::string_view nameField) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08lx", hash.crc);
+  return hex(hash.sha1, 20) + "\t" + crc + "\t" + std::to_string(hash.size) + "\t" +
+         hex(signature.data(), signature.size()) + "\t" + hex(nameField.data(), nameField.size()) + "\r\n";
+}
+
+// One open, reads of 256 KiB into one buffer, each given to both digests,
+// one close: the whole image read once.
+WholeHash hashImage(const std::string& path, std::string* head = nullptr) {
+  static std::vector<unsigned char> buffer(1 << 18);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) die(path);
+  gcry_md_hd_t sha1;
+  if (gcry_md_open(&sha1, GCRY_MD_SHA1, 0) != 0) fail("gcry_md_open");
+  WholeHash hash;
+  for (;;) {
+    ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0) die(path);
+    if (got == 0) break;
+    if (head && hash.size == 0) {
+      head->assign(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(got));
+    }
+    gcry_md_write(sha1, buffer.data(), static_cast<std::size_t>(got));
+    hash.crc = ::crc32(hash.crc, buffer.data(), static_cast<uInt>(got));
+    hash.size += static_cast<std::uint64_t>(got);
+  }
+  ::close(fd);
+  std::memcpy(hash.sha1, gcry_md_read(sha1, GCRY_MD_SHA1), 20);
+  gcry_md_close(sha1);
+  return hash;
+}
+
 // ---------------------------------------------------------------- make
 
 constexpr std::size_t kSizes[] = {8, 16, 32, 48, 64, 128, 256};
@@ -281,6 +348,23 @@ int make(const std::string& dir, std::uint32_t images, std::uint32_t records) {
   }
   writeFile(dir + "/add.txt", answers);
   writeFile(dir + "/edit.txt", "NO SUCH TEXT IN ANY NAME\n");
+  // know/ after -RENAME, with every image's line: what -CHECK reads.
+  makeFolder(dir + "/filed");
+  std::string hashes;
+  for (std::uint32_t k = 0; k < images && k < records; ++k) {
+    std::snprintf(name, sizeof name, "Cartridge_%07u~Konami~", k + 1);
+    std::size_t size = kSizes[(k + 1) % (sizeof kSizes / sizeof kSizes[0])] * 1024;
+    std::string image = imageBytes(k + 1, size);
+    std::string path = dir + "/filed/" + targetName(name);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) die(path);
+    writeAll(fd, image.data(), image.size(), path);
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) die(path);
+    ::close(fd);
+    image.resize(size, '\0');
+    hashes += hashLine(hashOf(image.data(), image.size()), signatures[k], field(name));
+  }
+  writeFile(dir + "/hashes.txt", hashes);
   return 0;
 }
 
@@ -379,6 +463,75 @@ int floorRename(const std::string& dir) {
     ++renamed;
     out.text += "\r\n";
   }
+  int fd = ::open((dir + "/knowroms.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) die("knowroms.txt");
+  writeAll(fd, log.data(), log.size(), "knowroms.txt");
+  ::close(fd);
+  out.text += "Job done\r\n" + std::to_string(renamed) + " renamed ROMS\r\n" + std::to_string(unknown) +
+              " unknow ROMS\r\n";
+  out.flush();
+  return 0;
+}
+
+// -CHECK's bare work: every .rom of know/ read whole once and hashed.
+int floorCheck(const std::string& dir) {
+  std::string know = dir + "/know";
+  DIR* folder = ::opendir(know.c_str());
+  if (!folder) die(know);
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(folder)) {
+    std::string_view name = entry->d_name;
+    if (name.size() > 4 && name[0] != '.' && name.substr(name.size() - 4) == ".rom") names.emplace_back(name);
+  }
+  ::closedir(folder);
+  std::sort(names.begin(), names.end());
+  unsigned long long sum = 0;
+  for (const std::string& name : names) sum += hashImage(know + "/" + name).crc;
+  Output out;
+  out.text = std::to_string(names.size()) + " checked ROMS " + std::to_string(sum & 1) + "\r\n";
+  out.flush();
+  return 0;
+}
+
+// -RENAME of records without lines: as floorRename, but each image read
+// whole once (its signature from the first bytes of that read) and the line
+// of each moved image appended to system/hashes.txt before it moves.
+int floorRenameHash(const std::string& dir) {
+  std::string catalogue = readFile(dir + "/system/msx.dat");
+  std::size_t count = catalogue.size() / kRecord;
+  SignatureIndex index;
+  index.first.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    index.add(std::string_view(catalogue).substr(i * kRecord, kSignature), static_cast<std::uint32_t>(i + 1));
+  std::vector<Image> images = listInbox(dir);
+  std::string log = " \r\n \r\n \r\nKARTUVO log file   00-00-0000   00:00:00\r\n \r\n";
+  int hashes = ::open((dir + "/system/hashes.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (hashes < 0) die("system/hashes.txt");
+  Output out;
+  unsigned renamed = 0, unknown = 0;
+  std::string head;
+  for (const Image& image : images) {
+    std::string from = dir + "/inbox/" + image.name;
+    WholeHash hash = hashImage(from, &head);
+    head.resize(8207, '\0');
+    std::string signature = signatureOf(head);
+    auto found = index.first.find(signature);
+    if (found == index.first.end()) {
+      ++unknown;
+      out.text += "ROM " + image.name + " unknow\r\n";
+      continue;
+    }
+    std::string_view nameField = std::string_view(catalogue).substr((found->second - 1) * kRecord + kSignature, kName);
+    std::string line = hashLine(hash, signature, nameField);
+    writeAll(hashes, line.data(), line.size(), "system/hashes.txt");
+    std::string stored = trimmed(nameField);
+    log += displayForm(stored) + "\r\n";
+    std::string to = dir + "/know/" + targetName(stored);
+    if (::rename(from.c_str(), to.c_str()) != 0) die(to);
+    ++renamed;
+    out.text += "\r\n";
+  }
+  ::close(hashes);
   int fd = ::open((dir + "/knowroms.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) die("knowroms.txt");
   writeAll(fd, log.data(), log.size(), "knowroms.txt");
@@ -606,7 +759,17 @@ std::string logLines(const std::string& path) {
 }
 
 int check(const std::string& job, const std::string& a, const std::string& b) {
-  if (job == "rename") {
+  if (job == "check") {
+    sameFolder("know/", a + "/know", b + "/know");
+    same("system/hashes.txt", readFile(a + "/system/hashes.txt"), readFile(b + "/system/hashes.txt"));
+  } else if (job == "rename-hash") {
+    sameFolder("know/", a + "/know", b + "/know");
+    sameFolder("inbox/", a + "/inbox", b + "/inbox");
+    same("knowroms.txt", logLines(a + "/knowroms.txt"), logLines(b + "/knowroms.txt"));
+    // Both hash files, once both sides write one.
+    if (::access((a + "/system/hashes.txt").c_str(), F_OK) == 0 && ::access((b + "/system/hashes.txt").c_str(), F_OK) == 0)
+      same("system/hashes.txt", readFile(a + "/system/hashes.txt"), readFile(b + "/system/hashes.txt"));
+  } else if (job == "rename") {
     sameFolder("know/", a + "/know", b + "/know");
     sameFolder("inbox/", a + "/inbox", b + "/inbox");
     same("knowroms.txt", logLines(a + "/knowroms.txt"), logLines(b + "/knowroms.txt"));
@@ -630,6 +793,8 @@ int main(int argc, char** argv) {
     if (job == "list") return floorList(argv[3]);
     if (job == "edit") return floorEdit(argv[3]);
     if (job == "sort" || job == "sort-tty") return floorSort(argv[3]);
+    if (job == "check") return floorCheck(argv[3]);
+    if (job == "rename-hash") return floorRenameHash(argv[3]);
   }
   if (mode == "measure") return measure(argc, argv);
   if (mode == "check" && argc == 5) return check(argv[2], argv[3], argv[4]);

@@ -150,7 +150,8 @@ run help "\
 -LIST            Make a list of ROMS on database\r\n\
 -SHORT           Short database\r\n\
 -SPANISH         Set language to Spanish\r\n\
--ENGLISH         Set language to English\r\n$summary" "-?"
+-ENGLISH         Set language to English\r\n\
+-CHECK           Check the ROMS of KNOW folder\r\n$summary" "-?"
 expect_equal "system/lang.dat" "ENGLISH" "$(tr -d '\r' <"$catalogue/system/lang.dat")"
 
 if [ "$failures" -ne 0 ]; then

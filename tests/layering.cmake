@@ -17,7 +17,8 @@ set(KARTUVO_LAYER_PROBES
   "softwaredb  rom_database.h             cp437.h"
   "inbox       database_sort.h            command_interpreter.h"
   "catalogue   name_editor.h              rom_catalogue.h"
-  "editor      inbox.h                    line_input.h")
+  "editor      inbox.h                    line_input.h"
+  "check       inbox.h                    hash_file.h")
 foreach(probe IN LISTS KARTUVO_LAYER_PROBES)
   string(REGEX REPLACE " +" ";" probe "${probe}")
   list(GET probe 0 layer)

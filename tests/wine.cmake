@@ -83,7 +83,7 @@ set(KARTUVO_WINE_CASES
   AddRoms.* AnswerReasons.* ImageNames.* RenameRoms.* InboxFiles.* InboxScan.* LanguageRun.* HelpScreen.*
   PipedAnswersFailing.* Listing.* NameEditor.* OddFiles.* ClosingSummary.* LanguageFile.* LanguageStep.*
   Database.* ScanFiles.* ScratchFiles.* DatabaseSort.* Diagnostics.* AbandonedReplacements.*
-  CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost
+  CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost CheckKnow.*
   WindowsConsole.*
   # The fault plan of the Windows build's faulty twin, every operation of a
   # run failing in turn: the plan is asked at the same front on every system.

@@ -14,6 +14,13 @@ constexpr std::uint64_t kSampleOffsets[4] = {255, 1023, 2047, 8191};
 
 }  // namespace
 
+SignatureBytes signatureOfHead(const std::uint8_t* head) {
+  SignatureBytes signature{};
+  for (int k = 0; k < 4; ++k)
+    std::memcpy(signature.data() + k * kSampleSize, head + kSampleOffsets[k], kSampleSize);
+  return signature;
+}
+
 bool readImageSignature(const std::string& path, SignatureBytes& signature, const ImageSignatureSites& sites) {
   platform::FileHandle image;
   platform::OpenRequest request;

@@ -3,6 +3,8 @@
 // images that arrive in inbox/ and those filed in know/ are known by it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "failure.h"
@@ -21,5 +23,12 @@ struct ImageSignatureSites {
 // not have are zero bytes. Any other failure ends the run.
 [[nodiscard]] bool readImageSignature(const std::string& path, SignatureBytes& signature,
                                       const ImageSignatureSites& sites);
+
+// The bytes of an image's start that hold its four samples: a file read
+// whole (to hash it) gives its signature from these.
+inline constexpr std::size_t kSignatureHeadSize = 8191 + 16;
+// The signature sampled from the first kSignatureHeadSize bytes of an image
+// (zero bytes where the image is shorter).
+SignatureBytes signatureOfHead(const std::uint8_t* head);
 
 }  // namespace kartuvo

@@ -18,6 +18,7 @@ CommandMode parseCommandMode(const std::string& commandTail) {
       {"", CommandMode::Help},            {"/?", CommandMode::Help},
       {"-H", CommandMode::Help},          {"-HELP", CommandMode::Help},
       {"--HELP", CommandMode::Help},      {"--VERSION", CommandMode::Version},
+      {"-CHECK", CommandMode::Check},
   };
   for (const auto& candidate : kOptions) {
     if (option == candidate.text) return candidate.mode;

@@ -17,6 +17,7 @@ enum class CommandMode : std::uint16_t {
   Sort = 7,
   Version = 8,         // --version: the program's name and version, nothing else
   UnknownCommand = 9,  // a tail that names no command: the help screen, then a usage error
+  Check = 10,          // -CHECK: the images of know/ against their records' hashes
 };
 
 // The command tail: blanks at its start skipped, a-z upper-cased, then

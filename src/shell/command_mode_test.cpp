@@ -13,6 +13,8 @@ TEST(ParseCommandMode, OptionsAndEverythingElse) {
       {"-ADD", CommandMode::Add},         {"-add", CommandMode::Add},
       {"-Add", CommandMode::Add},         {"   -ADD", CommandMode::Add},
       {"-RENAME", CommandMode::Rename},   {"-spanish", CommandMode::Spanish},
+      {"-CHECK", CommandMode::Check},     {"-check", CommandMode::Check},
+      {"-CHECK --x", CommandMode::UnknownCommand},
       {"-ENGLISH", CommandMode::English}, {"-edit", CommandMode::Edit},
       {"-LIST", CommandMode::List},       {"-short", CommandMode::Sort},
       {"-?", CommandMode::Help},          {"", CommandMode::Help},

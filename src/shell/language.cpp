@@ -45,7 +45,7 @@ void settleLanguage(RunState& run, CommandMode mode) {
   run.language = first == kEnglish ? Language::English : Language::Spanish;
 }
 
-void showHelpScreen(const RunState& run) {
+void showHelpScreen(const RunState& run, bool insideACatalogue) {
   static const MessagePair kLines[] = {
       {"-?               Muestra la ayuda", "-?               Shows help"},
       {"-ADD             A\xA4" "ade ROMS a la base de datos", "-ADD             ADD ROMS to data base"},
@@ -59,8 +59,14 @@ void showHelpScreen(const RunState& run) {
       {"-SPANISH         Cambio de idioma al Espa\xA4ol", "-SPANISH         Set language to Spanish"},
       {"-ENGLISH         Cambio de idioma al Ingles", "-ENGLISH         Set language to English"},
   };
+  // The commands beyond the first eight, after them.
+  static const MessagePair kLaterLines[] = {
+      {"-CHECK           Comprueba las ROMS del directorio KNOW", "-CHECK           Check the ROMS of KNOW folder"},
+  };
   Console& screen = console();
   for (const MessagePair& line : kLines) screen.printLine(pick(run, line));
+  if (!insideACatalogue) return;
+  for (const MessagePair& line : kLaterLines) screen.printLine(pick(run, line));
 }
 
 }  // namespace kartuvo

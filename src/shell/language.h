@@ -12,6 +12,8 @@ inline constexpr const char* kLanguagePath = "system/lang.dat";
 
 // -SPANISH and -ENGLISH write the file and confirm; every other mode reads it.
 void settleLanguage(RunState& run, CommandMode mode);
-void showHelpScreen(const RunState& run);
+// The original eight lines; inside a catalogue folder the lines of the later
+// commands follow them.
+void showHelpScreen(const RunState& run, bool insideACatalogue);
 
 }  // namespace kartuvo

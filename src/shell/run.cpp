@@ -1,5 +1,6 @@
 #include <new>
 
+#include "check.h"
 #include "database_listing.h"
 #include "database_sort.h"
 #include "inbox.h"
@@ -33,7 +34,7 @@ int runHelpScreen(RunState& run, CommandMode mode, const std::string& commandTai
   const bool catalogueFolder = !outsideACatalogue();
   if (catalogueFolder) settleLanguage(run, mode);
   else run.language = Language::English;
-  showHelpScreen(run);
+  showHelpScreen(run, catalogueFolder);
   printClosingSummary(run, catalogueFolder);
   screen.flush();
   std::string lines;
@@ -65,9 +66,10 @@ int runCourse(const std::string& commandTail) {
   settleLanguage(run, mode);
   if (mode == CommandMode::Rename) makeKnownFolder();
 
-  // Known images that -RENAME could not move, and filed ones that -EDIT could
-  // not rename: the run did not do all it was asked, and a script must learn
-  // it from the exit status.
+  // Known images that -RENAME could not move, filed ones that -EDIT could
+  // not rename, and those -CHECK found changed or missing: the run did not
+  // do all it was asked, or found the catalogue unsound, and a script must
+  // learn it from the exit status.
   unsigned imagesNotMoved = 0;
   InboxScan scan;
   switch (mode) {
@@ -82,6 +84,9 @@ int runCourse(const std::string& commandTail) {
       break;
     case CommandMode::Edit:
       imagesNotMoved = runNameEditor(run);
+      break;
+    case CommandMode::Check:
+      imagesNotMoved = runCheck(run);
       break;
     case CommandMode::Help:
     case CommandMode::UnknownCommand:

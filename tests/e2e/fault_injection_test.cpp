@@ -2,7 +2,7 @@
 // a small catalogue, each file operation of a clean run is made to fail in
 // turn (with ENOSPC and with EIO). Every such run either ends with the fatal
 // report for that error and exit status 1 (-RENAME may instead report an
-// image it could not move), or is a run that could ignore the failure and
+// image it could not move, -CHECK a rename it could not finish), or is a run that could ignore the failure and
 // left exactly what a clean run leaves. Either way the user's files are old
 // or whole new, the images are each in one place, and the next run without
 // faults completes.
@@ -69,7 +69,8 @@ void sweep(const WritingCommand& command) {
           if (name == "system/temp.txt" || name == "system/roms.txt") continue;
           EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << what << ": " << name << " changed";
         }
-      } else if (run.status == 0 && run.out.find(" could not be moved\r\n") == std::string::npos) {
+      } else if (run.status == 0 && run.out.find(" could not be moved\r\n") == std::string::npos &&
+                 run.out.find(" could not be renamed\r\n") == std::string::npos) {
         // The failure was one the run may pass over; then nothing may show it.
         ++survived;
         EXPECT_EQ(run.out, clean.out) << what << ": exit status 0 with another output";
@@ -79,6 +80,12 @@ void sweep(const WritingCommand& command) {
                  run.out.find(" ROMS not moved\r\n") != std::string::npos) {
         // An image that could not be moved, reported; the run went on. Its
         // exit status is 1 so that a script learns it.
+        ++unmoved;
+        EXPECT_EQ(run.status, 1) << what;
+      } else if (command.option == "-CHECK" && run.out.find(" could not be renamed\r\n") != std::string::npos &&
+                 run.out.find(" 1 missing ROMS\r\n") != std::string::npos) {
+        // The rename it finishes failed, reported; the record's image is
+        // still missing, so the exit status is 1.
         ++unmoved;
         EXPECT_EQ(run.status, 1) << what;
       } else if (endsWithReport(run.out, "Path/File access error")) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "image_hash.h"
 #include "support/e2e.h"
 
 namespace kartuvo::testing {
@@ -45,6 +46,35 @@ inline std::string signatureOf(const std::string& image) {
 
 inline std::string record(const std::string& signature, const std::string& name) {
   return signature + nameField(name);
+}
+
+// An image of `size` bytes (at least 8,207) whose four samples are the
+// given signature: the image of a record whose signature was made up.
+inline std::string imageWithSignature(std::size_t size, unsigned seed, const std::string& signature) {
+  std::string image = imageBytes(size, seed);
+  std::size_t k = 0;
+  for (std::size_t offset : {255u, 1023u, 2047u, 8191u}) image.replace(offset, 16, signature.substr(16 * k++, 16));
+  return image;
+}
+
+inline std::string lowerHex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes) {
+    text += kDigits[c >> 4];
+    text += kDigits[c & 15];
+  }
+  return text;
+}
+
+// The line of system/hashes.txt that pairs the record (signature, name)
+// with the image's bytes.
+inline std::string hashLine(const std::string& image, const std::string& signature, const std::string& name) {
+  platform::ImageHash hash = platform::hashBytes(image.data(), image.size());
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(hash.crc32));
+  return lowerHex(std::string(hash.sha1.begin(), hash.sha1.end())) + "\t" + crc + "\t" +
+         std::to_string(hash.size) + "\t" + lowerHex(signature) + "\t" + lowerHex(nameField(name)) + "\r\n";
 }
 
 // An image file in inbox/ with the fixed time, so the listing is known.

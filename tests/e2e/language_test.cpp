@@ -36,6 +36,11 @@ const char* kSpanishHelp =
     "-SPANISH         Cambio de idioma al Espa\xA4ol\n"
     "-ENGLISH         Cambio de idioma al Ingles\n";
 
+// Inside a catalogue folder the lines of the later commands follow.
+const std::string kEnglishCatalogueHelp = std::string(kEnglishHelp) + "-CHECK           Check the ROMS of KNOW folder\n";
+const std::string kSpanishCatalogueHelp =
+    std::string(kSpanishHelp) + "-CHECK           Comprueba las ROMS del directorio KNOW\n";
+
 TEST(LanguageRun, EnglishWritesTheFileAndConfirms) {
   TempDir dir;
   dir.makeFolder("system");
@@ -189,10 +194,10 @@ TEST(LanguageRun, AFolderThatMayNotBeWrittenForARealUser) {
 TEST(HelpScreen, BothLanguages) {
   TempDir dir;
   dir.makeCatalogue(true);
-  EXPECT_EQ(runKartuvo(dir, {"-?"}).out, crlf(kEnglishHelp) + closingSummary("ROMS on database: 0 "));
+  EXPECT_EQ(runKartuvo(dir, {"-?"}).out, crlf(kEnglishCatalogueHelp) + closingSummary("ROMS on database: 0 "));
   dir.write("system/lang.dat", "SPANISH\r\n");
   EXPECT_EQ(runKartuvo(dir, {}).out,
-            crlf(kSpanishHelp) + closingSummary("ROMS en la base de datos: 0 "));
+            crlf(kSpanishCatalogueHelp) + closingSummary("ROMS en la base de datos: 0 "));
 }
 
 // Every way of asking for help, and every tail that names no command, in
@@ -219,20 +224,20 @@ TEST(HelpScreen, RequestsAndUnknownCommandsInEveryFolder) {
        false, nullptr, nullptr},
       {"a file named system", [](const TempDir& dir) { dir.write("system", "x"); }, false, nullptr, nullptr},
       {"an English catalogue without its database", [](const TempDir& dir) { dir.makeCatalogue(true); }, true,
-       kEnglishHelp, "ROMS on database: 0 "},
+       kEnglishCatalogueHelp.c_str(), "ROMS on database: 0 "},
       {"a Spanish catalogue of two records",
        [](const TempDir& dir) {
          dir.makeCatalogue(false);
          dir.write("system/msx.dat", std::string(224, 'r'));
        },
-       true, kSpanishHelp, "ROMS en la base de datos: 2 "},
+       true, kSpanishCatalogueHelp.c_str(), "ROMS en la base de datos: 2 "},
       {"a catalogue from a FAT disk",
        [](const TempDir& dir) {
          dir.makeFolder("SYSTEM");
          dir.write("SYSTEM/LANG.DAT", "ENGLISH\r\n");
          dir.write("SYSTEM/MSX.DAT", std::string(112, 'r'));
        },
-       true, kEnglishHelp, "ROMS on database: 1 "},
+       true, kEnglishCatalogueHelp.c_str(), "ROMS on database: 1 "},
   };
   const struct {
     std::vector<std::string> args;
@@ -312,7 +317,7 @@ TEST(HelpScreen, CountsACatalogueOver4GiB) {
   if (::truncate(dir.at("system/msx.dat").c_str(), kLength) != 0)
     GTEST_SKIP() << "this file system holds no file of 4 GiB: " << std::strerror(errno);
   RunResult run = runKartuvo(dir, {"-?"});
-  EXPECT_EQ(run.out, crlf(kEnglishHelp) + closingSummary("ROMS on database: 3.834792E+07 "));
+  EXPECT_EQ(run.out, crlf(kEnglishCatalogueHelp) + closingSummary("ROMS on database: 3.834792E+07 "));
   struct stat st;
   ASSERT_EQ(::stat(dir.at("system/msx.dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, kLength);  // only counted, never written

@@ -24,7 +24,8 @@ std::string englishHelp() {
       "-LIST            Make a list of ROMS on database\n"
       "-SHORT           Short database\n"
       "-SPANISH         Set language to Spanish\n"
-      "-ENGLISH         Set language to English\n");
+      "-ENGLISH         Set language to English\n"
+      "-CHECK           Check the ROMS of KNOW folder\n");
 }
 
 TEST(ClosingSummary, CountsWholeRecordsAndCreatesAMissingDatabase) {

@@ -32,6 +32,30 @@ const std::vector<FixtureImage>& imageTable() {
   return images;
 }
 
+// Images filed in know/ before the run, for -CHECK: Zulu's without a line
+// (it learns its SHA-1), and Mike's under another name with Mike's line (a
+// rename a kill interrupted, which it finishes). No other command touches
+// them: no image of inbox/ has their signatures and -EDIT's search misses
+// their names.
+struct FiledFixtureImage {
+  std::string file;
+  int record;  // the number recordBytes made its record with
+  std::string name;
+  unsigned seed;
+};
+
+const std::vector<FiledFixtureImage>& filedImageTable() {
+  static const std::vector<FiledFixtureImage> images = {
+      {"know/Zulu.rom", 1, "Zulu", 21},
+      {"know/Mike_Old.rom", 6, "Mike", 22},
+  };
+  return images;
+}
+
+std::string filedImageBytes(const FiledFixtureImage& image) {
+  return imageWithSignature(16384, image.seed, recordBytes(image.record, image.name).substr(0, 64));
+}
+
 // The six records, in file order: unsorted, two of them the known images'.
 std::string fixtureDatabase() {
   const auto& images = imageTable();
@@ -94,6 +118,7 @@ const std::vector<WritingCommand>& writingCommands() {
       {"-LIST", "", ""},
       {"-SPANISH", "", ""},
       {"-ENGLISH", "", ""},
+      {"-CHECK", "", ""},
   };
   return commands;
 }
@@ -125,6 +150,9 @@ void makeFixture(const TempDir& dir) {
   dir.makeFolder("know");
   for (const FixtureImage& image : imageTable()) putImage(dir, image.file, imageBytes(image.size, image.seed));
   dir.write("system/msx.dat", fixtureDatabase());
+  for (const FiledFixtureImage& image : filedImageTable()) dir.write(image.file, filedImageBytes(image));
+  const FiledFixtureImage& mike = filedImageTable()[1];
+  dir.write("system/hashes.txt", hashLine(filedImageBytes(mike), recordBytes(mike.record, mike.name).substr(0, 64), mike.name));
   dir.write("knowroms.txt", "An older run's line\r\n");
   dir.write("list.txt", "An older listing\r\n");
 }
@@ -133,6 +161,7 @@ const std::map<std::string, std::string>& fixtureImages() {
   static const std::map<std::string, std::string> images = [] {
     std::map<std::string, std::string> byBytes;
     for (const FixtureImage& image : imageTable()) byBytes[imageBytes(image.size, image.seed)] = image.file;
+    for (const FiledFixtureImage& image : filedImageTable()) byBytes[filedImageBytes(image)] = image.file;
     return byBytes;
   }();
   return images;
@@ -215,6 +244,13 @@ void checkCutShort(const WritingCommand& command, const Files& before, const Fil
     EXPECT_TRUE(now == at(before, replaced) || now == at(clean, replaced))
         << what << ": " << replaced << " is neither old nor new:\n" << lf(now);
     EXPECT_TRUE(wholeLines(now)) << what << ": " << replaced << " holds a broken line";
+  }
+  // Lines are only appended to the hash file, each whole or not at all; a
+  // kill in the middle of one leaves a torn end that the next run cuts.
+  const std::string hashes = at(after, "system/hashes.txt");
+  if (command.option == "-CHECK") {
+    EXPECT_TRUE(isPrefix(at(before, "system/hashes.txt"), hashes) && isPrefix(hashes, at(clean, "system/hashes.txt")))
+        << what << ": system/hashes.txt is neither the old one nor a part of the new one:\n" << lf(hashes);
   }
   std::string log = at(after, "knowroms.txt");
   EXPECT_TRUE(wholeLines(log)) << what << ": knowroms.txt holds a broken line:\n" << lf(log);

@@ -21,7 +21,7 @@ struct WritingCommand {
   std::string rerunAnswers; // the input of a second run that completes the work
 };
 
-// -ADD, -EDIT (with piped answers), -RENAME, -SHORT, -LIST, -SPANISH, -ENGLISH.
+// -ADD, -EDIT (with piped answers), -RENAME, -SHORT, -LIST, -SPANISH, -ENGLISH, -CHECK.
 const std::vector<WritingCommand>& writingCommands();
 
 // The folder's files with the stamps of the rename log's headers made equal,
@@ -33,7 +33,9 @@ std::string differences(const Files& a, const Files& b);
 
 // The fixture: an English catalogue of six records (two of them name images
 // in inbox/), five images in inbox/ (two known, three not, one with a long
-// name), an empty know/, an old rename log and an old list.txt.
+// name), two images in know/ that only -CHECK has work with (one record
+// without a line, one image under another name than its record's, whose
+// line system/hashes.txt holds), an old rename log and an old list.txt.
 void makeFixture(const TempDir& dir);
 // The images of the fixture by their bytes, and the name each has in inbox/.
 const std::map<std::string, std::string>& fixtureImages();  // bytes -> inbox file name

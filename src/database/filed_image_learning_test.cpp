@@ -1,0 +1,80 @@
+// What a record without a line learns from know/: the SHA-1 of the file
+// under its target file name, only when that file holds its signature, and
+// nothing once it has a line.
+#include "filed_image_learning.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image_signature.h"
+#include "support/e2e.h"
+
+namespace kartuvo {
+namespace {
+
+using kartuvo::testing::InTempFolder;
+
+constexpr Site kSite{0x7F01, 0x0001};
+
+std::string imageBytes(unsigned seed) {
+  std::string image(9000, '\0');
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 131 + seed * 7) >> 3);
+  return image;
+}
+
+DatabaseRecord recordOf(const std::string& image, const char* name) {
+  DatabaseRecord record;
+  record.signature = signatureOfHead(reinterpret_cast<const std::uint8_t*>(image.data()));
+  record.name = toNameField(name);
+  return record;
+}
+
+TEST(LearnFiledImage, OnlyTheRecordsOwnSignatureIsLearnedAndOnlyOnce) {
+  const std::string mine = imageBytes(1), other = imageBytes(2);
+  const DatabaseRecord record = recordOf(mine, "Super_Game~Demo~");
+  const struct {
+    const char* what;
+    const std::string* filed;  // know/Super_Game~Demo~.rom; nullptr: none
+    bool folder;               // a folder in its place
+    bool hasLine;              // the record has a line already
+    bool learns;
+  } cases[] = {
+      {"no file", nullptr, false, false, false},
+      {"the record's image", &mine, false, false, true},
+      {"an image of another signature", &other, false, false, false},
+      {"a line already", &mine, false, true, false},
+      {"a folder in the file's place", nullptr, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTempFolder here;
+    here.dir.makeFolder("system");
+    here.dir.makeFolder("know");
+    if (c.filed) here.dir.write("know/Super_Game~Demo~.rom", *c.filed);
+    if (c.folder) here.dir.makeFolder("know/Super_Game~Demo~.rom");
+    HashFile hashes;
+    const HashLine old{platform::hashBytes("old", 3), record.signature, record.name};
+    if (c.hasLine) (void)appendHashLine(hashes, old);
+    EXPECT_EQ(filedImagePath(record.name), "know/Super_Game~Demo~.rom");
+    EXPECT_EQ(learnFiledImage(hashes, record, kSite), c.learns);
+    closeHashFile(hashes);
+    const HashLine* line = findHashLine(hashes.table, record.signature, record.name);
+    std::string expected;
+    if (c.hasLine) {
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->hash, old.hash);
+      expected = formatHashLine(old);
+    } else if (c.learns) {
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->hash, platform::hashBytes(mine.data(), mine.size()));
+      expected = formatHashLine(*line);
+    } else {
+      EXPECT_EQ(line, nullptr);
+    }
+    EXPECT_EQ(here.dir.read("system/hashes.txt"), expected);
+  }
+}
+
+}  // namespace
+}  // namespace kartuvo
