@@ -47,6 +47,11 @@ inline std::string record(const std::string& signature, const std::string& name)
   return signature + nameField(name);
 }
 
+// The line of system/hashes.txt of a record named `name` whose image is `image`.
+inline std::string hashLine(const std::string& image, const std::string& name) {
+  return hashFileLine(image, signatureOf(image), nameField(name));
+}
+
 // An image file in inbox/ with the fixed time, so the listing is known.
 inline void putImage(const TempDir& dir, const std::string& fileName, const std::string& bytes) {
   dir.makeFolder("inbox");
