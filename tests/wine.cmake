@@ -75,7 +75,7 @@ set(KARTUVO_WINE_CASES
   PipedAnswersFailing.* Listing.* NameEditor.* OddFiles.* ClosingSummary.* LanguageFile.* LanguageStep.*
   Database.* ScanFiles.* ScratchFiles.* DatabaseSort.* Diagnostics.* AbandonedReplacements.*
   CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost
-  WindowsConsole.*)
+  ImageIdentity.* WindowsConsole.*)
 set(KARTUVO_WINE_LEFT_OUT
   # At a terminal of the POSIX build: the Windows build's terminal is a
   # console that Wine draws in bytes of its own (WindowsConsole has its cases).

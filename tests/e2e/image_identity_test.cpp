@@ -167,7 +167,7 @@ TEST(ImageIdentity, AddNamesAVariantOfAFiledImage) {
 
 // Nothing is ever appended through a link: one in the hash file's place
 // stops the run before any change.
-TEST(ImageIdentity, ALinkInTheHashFilesPlaceStopsTheRun) {
+TEST(ImageIdentity, APlantedLinkInTheHashFilesPlaceStopsTheRun) {
   const std::string image = imageBytes(16384, 1);
   const struct {
     const char* command;
@@ -220,6 +220,32 @@ TEST(ImageIdentity, AHashFileThatCannotBeMadeIsDoneWithout) {
   EXPECT_FALSE(dir.exists("system/hashes.txt"));
   EXPECT_EQ(dir.read("know/Alpha.rom"), a);
   EXPECT_EQ(dir.read("know/Beta.rom"), b);
+}
+
+// A rewrite that cannot be made (a folder system/ that takes no new file):
+// -EDIT goes on, the old name's line stays behind, outdone, and standard
+// error says so once.
+TEST(ImageIdentity, ARewriteThatCannotBeMadeIsDoneWithout) {
+  if (windowsBuildUnderWine()) GTEST_SKIP() << "the fault plan, on the POSIX build only";
+  const std::string a = imageBytes(16384, 1), b = imageBytes(16384, 2);
+  TempDir dir;
+  dir.makeCatalogue(true);
+  dir.makeFolder("know");
+  dir.write("system/msx.dat", record(signatureOf(a), "Game_A") + record(signatureOf(b), "Game_B"));
+  const std::string lines = hashLine(a, "Game_A") + hashLine(b, "Game_B");
+  dir.write("system/hashes.txt", lines);
+  RunOptions options;
+  options.input = "game\r\nNew A\r\nNew B\r\n";
+  options.faulty = true;
+  options.faults = "open@kartuvo-new=EACCES";
+  RunResult run = runKartuvo(dir, {"-EDIT"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "kartuvo: system/hashes.txt: Permission denied; it is not rewritten, its old lines stay\n");
+  EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(a), "New_A") + record(signatureOf(b), "New_B"));
+  EXPECT_EQ(dir.read("system/hashes.txt"), lines + hashLine(a, "New_A") + hashLine(b, "New_B"));
+  EXPECT_EQ(heldHashes(dir.read("system/msx.dat"), dir.read("system/hashes.txt")),
+            (std::map<std::string, std::string>{{record(signatureOf(a), "New_A"), sha1Hex(a)},
+                                                {record(signatureOf(b), "New_B"), sha1Hex(b)}}));
 }
 
 // A hash file that is there but may not be written stops -ADD and -EDIT
