@@ -19,7 +19,7 @@ bool hashFiledImage(const std::string& path, FiledImage& out, Site site) {
   platform::PathKind kind = platform::PathKind::Missing;
   if (int error = platform::pathKind(path, kind)) failRunErrno(error, path, site);
   if (kind != platform::PathKind::File) return false;
-  std::vector<std::uint8_t> head(kSignatureHeadSize);
+  std::vector<std::uint8_t> head(kSignatureSpan);
   if (int error = platform::hashPath(path, out.hash, head)) {
     if (error == ENOENT) return false;  // gone since it was looked at
     failRunErrno(error, path, site);

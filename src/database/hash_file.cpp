@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <string_view>
 
+#include "notice.h"
 #include "sites.h"
+#include "text_file.h"
 
 namespace kartuvo {
 
@@ -31,16 +33,49 @@ std::uint64_t lengthOfWholeLines(const HashFile& file, std::uint64_t length) {
   return 0;
 }
 
-// Opens the file for appending at the run's first append, and cuts a torn
-// last line away before anything follows it.
-void openForAppending(HashFile& file) {
-  if (file.appending.isOpen()) return;
+bool forWantOfPermission(int error) { return error == EACCES || error == EPERM; }
+
+bool isMissing(const std::string& path) {
+  platform::PathKind kind = platform::PathKind::Missing;
+  return platform::pathKind(path, kind) == 0 && kind == platform::PathKind::Missing;
+}
+
+// Once a run: the write that could not be made, and that the run goes on.
+void tellNotWritten(HashFile& file, int error, const char* what) {
+  if (file.toldNotWritten) return;
+  file.toldNotWritten = true;
+  tellWhy(file.path + ": " + systemErrorText(error) + "; " + what);
+}
+
+// Opens the file for appending, never through a symbolic link. False when
+// it cannot be made for want of permission: the run goes on without it.
+bool openToAppend(HashFile& file, bool create) {
+  if (file.appending.isOpen()) return true;
+  if (file.unwritable) return false;
   platform::OpenRequest request;
   request.access = platform::Access::ReadWrite;
-  request.create = true;
+  request.create = create;
   request.append = true;
-  if (int error = platform::openFile(file.path, request, file.appending))
+  request.noLink = true;
+  if (int error = platform::openFile(file.path, request, file.appending)) {
+    if (error == ELOOP) refuseHashFileThroughLink(file);
+    if (!create && error == ENOENT) return false;
+    if (create && forWantOfPermission(error) && isMissing(file.path)) {
+      file.unwritable = true;
+      tellNotWritten(file, error, "the images' SHA-1s are not kept");
+      return false;
+    }
     failRunErrno(error, file.path, kSiteOpenToAppend);
+  }
+  return true;
+}
+
+// Opens the file for appending at the run's first append, and cuts a torn
+// last line away before anything follows it.
+bool openForAppending(HashFile& file) {
+  if (!openToAppend(file, true)) return false;
+  if (file.tornLineCut) return true;
+  file.tornLineCut = true;
   std::uint64_t length = 0;
   if (int error = platform::fileLength(file.appending, length))
     failRunErrno(error, file.appending.path, kSiteOpenToAppend);
@@ -49,9 +84,14 @@ void openForAppending(HashFile& file) {
     if (int error = platform::truncateFile(file.appending, whole))
       failRunErrno(error, file.appending.path, kSiteCutTornLine);
   }
+  return true;
 }
 
 }  // namespace
+
+void refuseHashFileThroughLink(const HashFile& file) { refuseAppendingThroughLink(file.path, kSiteOpenToAppend); }
+
+void prepareHashFileForAppending(HashFile& file) { (void)openToAppend(file, false); }
 
 void loadHashFile(HashFile& file) {
   file.table = HashTable{};
@@ -84,17 +124,19 @@ void loadHashFile(HashFile& file) {
 }
 
 AppendedHashLine appendHashLine(HashFile& file, const HashLine& line) {
-  openForAppending(file);
   AppendedHashLine appended;
   appended.line = line;
-  if (int error = platform::fileLength(file.appending, appended.lengthBefore))
-    failRunErrno(error, file.appending.path, kSiteAppend);
-  std::string text = formatHashLine(line);
-  if (int error = platform::appendBytes(file.appending, text.data(), text.size())) {
-    // Half a line written (a full disk) goes again, so that the file never
-    // ends in a piece of one.
-    (void)platform::truncateFile(file.appending, appended.lengthBefore);
-    failRunErrno(error, file.appending.path, kSiteAppend);
+  appended.written = openForAppending(file);
+  if (appended.written) {
+    if (int error = platform::fileLength(file.appending, appended.lengthBefore))
+      failRunErrno(error, file.appending.path, kSiteAppend);
+    std::string text = formatHashLine(line);
+    if (int error = platform::appendBytes(file.appending, text.data(), text.size())) {
+      // Half a line written (a full disk) goes again, so that the file never
+      // ends in a piece of one.
+      (void)platform::truncateFile(file.appending, appended.lengthBefore);
+      failRunErrno(error, file.appending.path, kSiteAppend);
+    }
   }
   if (const HashLine* held = findHashLine(file.table, line.signature, line.nameField)) {
     appended.replaced = true;
@@ -105,10 +147,12 @@ AppendedHashLine appendHashLine(HashFile& file, const HashLine& line) {
 }
 
 void takeBackHashLine(HashFile& file, const AppendedHashLine& appended) {
-  if (!file.appending.isOpen()) return;
-  if (int error = platform::truncateFile(file.appending, appended.lengthBefore))
-    failRunErrno(error, file.appending.path, kSiteTakeBack);
-  if (int error = platform::syncFileData(file.appending)) failRunErrno(error, file.appending.path, kSiteTakeBack);
+  if (appended.written && file.appending.isOpen()) {
+    if (int error = platform::truncateFile(file.appending, appended.lengthBefore))
+      failRunErrno(error, file.appending.path, kSiteTakeBack);
+    if (int error = platform::syncFileData(file.appending))
+      failRunErrno(error, file.appending.path, kSiteTakeBack);
+  }
   // The key the line was appended for gets the line it had back, or none.
   if (appended.replaced) putHashLine(file.table, appended.previous);
   else (void)eraseHashLine(file.table, appended.line.signature, appended.line.nameField);
@@ -127,6 +171,7 @@ void closeHashFile(HashFile& file) {
 
 void rewriteHashFile(HashFile& file) {
   closeHashFile(file);
+  if (file.unwritable) return;
   // The name itself is replaced, a symbolic link in its place included:
   // nothing is ever written through one.
   std::string target = platform::resolvePath(file.path);
@@ -137,11 +182,26 @@ void rewriteHashFile(HashFile& file) {
     platform::OpenRequest request;
     request.access = platform::Access::WriteOnly;
     request.create = true;
-    if (int error = platform::openFile(target, request, probe)) failRunErrno(error, target, kSiteOpenRewrite);
+    if (int error = platform::openFile(target, request, probe)) {
+      if (forWantOfPermission(error) && isMissing(target)) {
+        file.unwritable = true;
+        tellNotWritten(file, error, "the images' SHA-1s are not kept");
+        return;
+      }
+      failRunErrno(error, target, kSiteOpenRewrite);
+    }
     (void)platform::closeFile(probe);
   }
   platform::FileHandle replacement;
-  if (int error = platform::openReplacement(target, replacement)) failRunErrno(error, target, kSiteOpenRewrite);
+  if (int error = platform::openReplacement(target, replacement)) {
+    // A folder system/ that is not the user's takes no new file: the old
+    // lines stay, and the rules of the lines outdo what they leave.
+    if (forWantOfPermission(error)) {
+      tellNotWritten(file, error, "it is not rewritten, its old lines stay");
+      return;
+    }
+    failRunErrno(error, target, kSiteOpenRewrite);
+  }
   std::string text;
   std::uint64_t offset = 0;
   auto writeOut = [&] {

@@ -7,7 +7,12 @@
 // after the last LF, left by a run killed in the middle of its write). A
 // rewrite goes through a new file beside it that is renamed into place, as
 // every replacement does, so a kill leaves the old file or the new one.
-// Every failure ends the run with the fatal error report.
+// Every failure ends the run with the fatal error report, but one: where the
+// file cannot be made, or a rewrite cannot be made, for want of permission
+// (a catalogue the user may read but whose folder system/ is not theirs),
+// the run goes on without that write and standard error says so once; the
+// lines the run learned stay in its table, and what the file keeps is
+// outdone by the rules of the lines.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,9 @@ struct HashFile {
   HashTable table;
   std::size_t unreadable = 0;       // lines of the file that were no line
   platform::FileHandle appending;   // open from the run's first append on
+  bool tornLineCut = false;         // the run's first append has looked for a torn line
+  bool unwritable = false;          // could not be made: the run goes on without it
+  bool toldNotWritten = false;      // standard error has said so
 };
 
 // What an append changed, for taking it back.
@@ -33,7 +41,16 @@ struct AppendedHashLine {
   HashLine line;          // the line appended
   bool replaced = false;  // the key had a line, which `previous` holds
   HashLine previous;
+  bool written = true;    // false when the file could not be made
 };
+
+// A symbolic link in the file's place stops the run, before the command
+// changes anything: no line is ever appended through one.
+void refuseHashFileThroughLink(const HashFile& file);
+// Where the file exists, opens it for the appends to come, before anything
+// is asked: a file that may not be written ends the run here with the very
+// report the first append would end it with.
+void prepareHashFileForAppending(HashFile& file);
 
 // Reads the whole file into the table.
 void loadHashFile(HashFile& file);

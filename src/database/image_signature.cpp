@@ -42,4 +42,20 @@ bool readImageSignature(const std::string& path, SignatureBytes& signature, cons
   return true;
 }
 
+bool readImageIdentity(const std::string& path, ImageIdentity& identity, const ImageSignatureSites& sites) {
+  platform::FileHandle image;
+  platform::OpenRequest request;
+  request.access = platform::Access::ReadOnly;
+  if (int error = platform::openFile(path, request, image)) {
+    if (error == ENOENT) return false;
+    failRunErrno(error, path, sites.open);
+  }
+  // The head comes from the hash's own first read: the image is read once.
+  std::uint8_t head[kSignatureSpan];
+  if (int error = platform::hashFile(image, identity.hash, head)) failRunErrno(error, path, sites.read);
+  identity.signature = signatureOfHead(head);
+  if (int error = platform::closeFile(image)) failRunErrno(error, path, sites.close);
+  return true;
+}
+
 }  // namespace kartuvo

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "failure.h"
+#include "image_hash.h"
 #include "rom_database.h"
 
 namespace kartuvo {
@@ -24,11 +25,24 @@ struct ImageSignatureSites {
 [[nodiscard]] bool readImageSignature(const std::string& path, SignatureBytes& signature,
                                       const ImageSignatureSites& sites);
 
-// The bytes of an image's start that hold its four samples: a file read
-// whole (to hash it) gives its signature from these.
-inline constexpr std::size_t kSignatureHeadSize = 8191 + 16;
-// The signature sampled from the first kSignatureHeadSize bytes of an image
-// (zero bytes where the image is shorter).
+// The first bytes of an image that hold every sample: the last one ends
+// with byte 8,207.
+inline constexpr std::size_t kSignatureSpan = 8207;
+
+// The signature from an image's first kSignatureSpan bytes (zero bytes
+// past the end of a shorter image).
 SignatureBytes signatureOfHead(const std::uint8_t* head);
+
+// An image read whole, once: its signature and its whole-file hashes.
+struct ImageIdentity {
+  SignatureBytes signature{};
+  platform::ImageHash hash;
+};
+
+// Reads the image at `path` once from its first byte to its end, for its
+// hashes and, from the same read, its signature. False when there is no
+// such file; any other failure ends the run.
+[[nodiscard]] bool readImageIdentity(const std::string& path, ImageIdentity& identity,
+                                     const ImageSignatureSites& sites);
 
 }  // namespace kartuvo

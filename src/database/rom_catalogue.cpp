@@ -25,10 +25,15 @@ void indexRecord(RomCatalogue& catalogue, std::uint32_t n) {
   const unsigned char* record = recordBytes(catalogue, n);
   std::size_t hash = signatureHash(record);
   // A signature already held keeps its first record.
-  bool held = findRecord(catalogue.signatures, hash, [&](std::uint32_t m) {
-                return std::memcmp(recordBytes(catalogue, m), record, kSignatureSize) == 0;
-              }) != 0;
-  if (!held)
+  std::uint32_t first = findRecord(catalogue.signatures, hash, [&](std::uint32_t m) {
+    return std::memcmp(recordBytes(catalogue, m), record, kSignatureSize) == 0;
+  });
+  if (first != 0) {
+    auto last = catalogue.lastSameSignature.find(first);
+    std::uint32_t tail = last == catalogue.lastSameSignature.end() ? first : last->second;
+    catalogue.nextSameSignature[tail] = n;
+    catalogue.lastSameSignature[first] = n;
+  } else
     addRecord(catalogue.signatures, n, [&](std::uint32_t m) { return signatureHash(recordBytes(catalogue, m)); });
   if (!catalogue.withNames) return;
   const char* name = nameOf(record);
@@ -59,6 +64,8 @@ void loadCatalogue(RomCatalogue& catalogue, bool withNames) {
   catalogue.loadedCount = static_cast<std::uint32_t>(catalogue.loaded.size() / kRecordSize);
   catalogue.count = catalogue.loadedCount;
   catalogue.withNames = withNames;
+  catalogue.nextSameSignature.clear();
+  catalogue.lastSameSignature.clear();
   prepareIndex(catalogue.signatures, catalogue.count);
   if (withNames) prepareIndex(catalogue.names, catalogue.count);
   else catalogue.names = RecordIndex{};
@@ -77,6 +84,11 @@ std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes&
   return findRecord(catalogue.signatures, signatureHash(signature.data()), [&](std::uint32_t m) {
     return std::memcmp(recordBytes(catalogue, m), signature.data(), kSignatureSize) == 0;
   });
+}
+
+std::uint32_t nextWithSignature(const RomCatalogue& catalogue, std::uint32_t n) {
+  auto next = catalogue.nextSameSignature.find(n);
+  return next == catalogue.nextSameSignature.end() ? 0 : next->second;
 }
 
 std::uint32_t findSameName(const RomCatalogue& catalogue, const NameField& field) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "record_index.h"
@@ -29,6 +30,11 @@ struct RomCatalogue {
   bool withNames = true;              // the name index is kept
   RecordIndex signatures;
   RecordIndex names;
+  // Records whose signature an earlier record has already, which only
+  // variants and catalogues from elsewhere make: each record's next one with
+  // the same signature, and the last one of each first record's chain.
+  std::unordered_map<std::uint32_t, std::uint32_t> nextSameSignature;
+  std::unordered_map<std::uint32_t, std::uint32_t> lastSameSignature;
   RomDatabase appending;              // open once a record has been added
 };
 
@@ -44,6 +50,8 @@ const unsigned char* recordBytes(const RomCatalogue& catalogue, std::uint32_t n)
 DatabaseRecord recordAt(const RomCatalogue& catalogue, std::uint32_t n);
 // Record number of the first record with the signature, 0 when none has it.
 [[nodiscard]] std::uint32_t findSignature(const RomCatalogue& catalogue, const SignatureBytes& signature);
+// The next record after n with n's signature, 0 when none has it.
+[[nodiscard]] std::uint32_t nextWithSignature(const RomCatalogue& catalogue, std::uint32_t n);
 // True when a record's name is the same name as `field` (sameName).
 [[nodiscard]] bool holdsSameName(const RomCatalogue& catalogue, const NameField& field);
 // The number of the record whose name is the same name as `field`, 0 when none.

@@ -22,11 +22,15 @@ platform::PathKind kindOf(const std::string& path) {
   return kind;
 }
 
-// A regular file (or a link to one) with the record's signature.
-bool holdsImage(const std::string& path, platform::PathKind kind, const SignatureBytes& signature) {
+// A regular file (or a link to one) with the record's signature; `hash`
+// gets its hashes from the same read.
+bool holdsImage(const std::string& path, platform::PathKind kind, const SignatureBytes& signature,
+                platform::ImageHash& hash) {
   if (kind != platform::PathKind::File) return false;
-  SignatureBytes found{};
-  return readImageSignature(path, found, kSampling) && found == signature;
+  ImageIdentity found;
+  if (!readImageIdentity(path, found, kSampling) || found.signature != signature) return false;
+  hash = found.hash;
+  return true;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -37,25 +41,30 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-FiledImageRename planFiledImageRename(const SignatureBytes& signature, const std::string& oldStored,
-                                      const std::string& newStored) {
+FiledImageRename planFiledImageRename(const SignatureBytes& signature, const platform::ImageHash* held,
+                                      const std::string& oldStored, const std::string& newStored) {
   FiledImageRename plan;
   plan.from = "know\\" + targetFileName(oldStored);
   plan.to = "know\\" + targetFileName(newStored);
   plan.shownFrom = hostFileOf(plan.from);
   plan.shownTo = hostFileOf(plan.to);
+  plan.oldFiled = holdsImage(plan.shownFrom, kindOf(plan.shownFrom), signature, plan.oldHash);
   // Two names that make one file name (a name from another program, whose
   // blank the file name writes as "_") leave the file where it is.
   if (plan.shownFrom == plan.shownTo) return plan;
-  bool filed = holdsImage(plan.shownFrom, kindOf(plan.shownFrom), signature);
   platform::PathKind newKind = kindOf(plan.shownTo);
   if (newKind == platform::PathKind::Missing) {
-    plan.move = filed;
+    plan.move = plan.oldFiled;
     return plan;
   }
-  if (filed && sameFile(plan.shownFrom, plan.shownTo)) plan.move = true;
-  else if (!filed && holdsImage(plan.shownTo, newKind, signature)) plan.move = false;
-  else plan.taken = true;
+  if (plan.oldFiled && sameFile(plan.shownFrom, plan.shownTo)) {
+    plan.move = true;
+    return plan;
+  }
+  bool sameSignature = holdsImage(plan.shownTo, newKind, signature, plan.newHash);
+  if (held != nullptr) plan.newIsOwn = sameSignature && plan.newHash.sha1 == held->sha1;
+  else plan.newIsOwn = sameSignature && !plan.oldFiled;
+  plan.taken = !plan.newIsOwn;
   return plan;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filed_image.h"
+#include "hash_file.h"
 #include "record_index.h"
 #include "rom_database.h"
 #include "command_interpreter.h"
@@ -77,6 +78,16 @@ struct NameBook {
     });
   }
 
+  // The record holds no line of its own when an earlier record has both its
+  // signature and its name field: a line belongs to the first of them.
+  bool isTwin(std::size_t index) const {
+    const unsigned char* own = records.data() + index * kRecordSize;
+    for (std::size_t k = 0; k < index; ++k) {
+      if (std::memcmp(records.data() + k * kRecordSize, own, kRecordSize) == 0) return true;
+    }
+    return false;
+  }
+
   void rename(std::size_t index, const NameField& name) {
     auto hash = [this](std::uint32_t n) { return hashOf(n); };
     std::uint32_t n = static_cast<std::uint32_t>(index) + 1;
@@ -127,8 +138,8 @@ void printDuplicateLines(const RunState& run) {
 // end the walk with the exit word. An image of the record that is filed in
 // know/ is renamed with it, first: when that cannot be done, the record
 // keeps its name and `filesNotRenamed` counts it.
-bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, std::size_t index,
-                    const std::string& currentName, unsigned& filesNotRenamed) {
+bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, HashFile& hashes,
+                    std::size_t index, const std::string& currentName, unsigned& filesNotRenamed) {
   Console& screen = console();
   for (;;) {
     screen.printLine("");
@@ -158,7 +169,15 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
       continue;
     }
     std::string newName = trimNameField(answer.field);
-    FiledImageRename filed = planFiledImageRename(book.signature(index), currentName, newName);
+    SignatureBytes signature = book.signature(index);
+    NameField oldField;
+    std::memcpy(oldField.data(), book.field(index), kNameSize);
+    // The name typed again as it is changes nothing, in know/ or in the lines.
+    if (answer.field == oldField) return true;
+    bool twin = book.isTwin(index);
+    const HashLine* line = twin ? nullptr : findHashLine(hashes.table, signature, oldField);
+    FiledImageRename filed =
+        planFiledImageRename(signature, line != nullptr ? &line->hash : nullptr, currentName, newName);
     if (filed.taken) {
       // A file in know/ under the new name is another image: the name is
       // taken as if a record held it, and nothing is written.
@@ -166,16 +185,34 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
       tellWhy(quotedName(newName) + " is taken: " + filed.shownTo + " already exists");
       continue;
     }
-    // The image first, the name after: a rename that fails leaves the
-    // record and its image as they were, and one stopped between the two
-    // is found again by the next run (filed_image.h).
+    // The line under the new name first, then the image, then the name,
+    // then the old name's line goes: wherever a run is stopped, the record
+    // has its line and no other's, and a rename stopped between the image
+    // and the name is found again by the next run (filed_image.h).
+    // A record without a line whose image is filed learns it first.
+    if (line == nullptr && !twin && (filed.oldFiled || filed.newIsOwn)) {
+      const platform::ImageHash& learned = filed.oldFiled ? filed.oldHash : filed.newHash;
+      (void)appendHashLine(hashes, HashLine{learned, signature, oldField});
+      line = findHashLine(hashes.table, signature, oldField);
+    }
+    AppendedHashLine moved{};
+    bool appended = false;
+    if (line != nullptr) {
+      moved = appendHashLine(hashes, HashLine{line->hash, signature, answer.field});
+      appended = true;
+    } else if (eraseHashLine(hashes.table, signature, answer.field)) {
+      // A line of the new name without its record, left by a stopped run,
+      // is not this record's.
+      rewriteHashFile(hashes);
+    }
     if (filed.move) {
-      CommandOutcome moved = runCommand(MoveCommand{filed.from, filed.to}, ShortNameTable{});
-      if (moved.result != CommandResult::Done) {
+      CommandOutcome outcome = runCommand(MoveCommand{filed.from, filed.to}, ShortNameTable{});
+      if (outcome.result != CommandResult::Done) {
+        if (appended) takeBackHashLine(hashes, moved);
         ++filesNotRenamed;
-        std::string why = moved.result == CommandResult::DifferentTargetExists
+        std::string why = outcome.result == CommandResult::DifferentTargetExists
                               ? filed.shownTo + " already exists"
-                              : systemErrorText(moved.error);
+                              : systemErrorText(outcome.error);
         tellWhy(filed.shownFrom + " cannot be renamed to " + filed.shownTo + ": " + why + "; " +
                 quotedName(currentName) + " keeps its name");
         return true;
@@ -186,6 +223,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
     // Straight to the file: a run stopped later keeps this rename.
     writeNameFieldAt(db, namePosition(index + 1), answer.field, kSiteWriteName);
     book.rename(index, answer.field);
+    if (appended && eraseHashLine(hashes.table, signature, oldField)) rewriteHashFile(hashes);
     return true;
   }
 }
@@ -206,6 +244,10 @@ unsigned runNameEditor(const RunState& run) {
   // asked, with the report its first write would give. Without a record
   // there is nothing to rename, so nothing to refuse.
   if (count > 0 && db.access == platform::Access::ReadOnly) failRunRefused(db, kSiteWriteName);
+  HashFile hashes;
+  refuseHashFileThroughLink(hashes);
+  loadHashFile(hashes);
+  if (count > 0) prepareHashFileForAppending(hashes);
 
   unsigned filesNotRenamed = 0;
   std::string typed;
@@ -224,12 +266,14 @@ unsigned runNameEditor(const RunState& run) {
     std::string_view field(book.field(index), kNameSize);
     if (!holdsSearchText(field, search)) continue;
     std::string currentName = trimBlanks(field);
-    bool goOn = renameDialogue(run, db, book, index, currentName, filesNotRenamed);
+    bool goOn = renameDialogue(run, db, book, hashes, index, currentName, filesNotRenamed);
     screen.printLine("");
     screen.printText(pick(run, kSearching));
     if (!goOn) break;
   }
   close(db, kSiteWalkClose);
+  syncHashFile(hashes);
+  closeHashFile(hashes);
   screen.printLine("");
   screen.printLine("");
   screen.printLine(pick(run, kDone));

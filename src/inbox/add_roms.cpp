@@ -1,5 +1,9 @@
 #include "inbox.h"
 
+#include <cerrno>
+
+#include "files.h"
+#include "record_choice.h"
 #include "name_rules.h"
 #include "console.h"
 #include "line_input.h"
@@ -13,17 +17,37 @@ namespace {
 
 using namespace add_sites;  // the location codes, sites.def
 
-// Asks for a name for an image the database does not know, until the answer
-// is a new name, an empty answer or the exit word. True for the exit word.
-bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, const ShortNameTable& shortNames,
-                      const std::string& baseName, const RomSignature& signature) {
+// The first line of the naming dialogue: the image is not in the database,
+// or, for a variant, which record it resembles and that it differs.
+void printNotice(const RunState& run, const RomCatalogue& catalogue, const ShortNameTable& shortNames,
+                 const std::string& baseName, std::uint32_t resembled) {
   Console& screen = console();
-  for (;;) {
-    screen.printText(pick(run, {"La ROM ", "The ROM "}));
-    screen.setColour(kHighlightColour);
-    printImageName(shortNames, baseName);
-    screen.setColour(kNormalColour);
+  screen.printText(pick(run, {"La ROM ", "The ROM "}));
+  screen.setColour(kHighlightColour);
+  printImageName(shortNames, baseName);
+  screen.setColour(kNormalColour);
+  if (resembled == 0) {
     screen.printLine(pick(run, {" no se encuentra en la base de datos", " is not found in database"}));
+    return;
+  }
+  screen.printText(pick(run, {" se parece a ", " resembles "}));
+  screen.setColour(kHighlightColour);
+  screen.printText(trimNameField(recordAt(catalogue, resembled).name));
+  screen.setColour(kNormalColour);
+  screen.printLine(pick(run, {" pero es distinta", " but differs"}));
+}
+
+// Asks for a name for an image the database does not know, or a variant of
+// record `resembled` (0 for none), until the answer is a new name, an empty
+// answer or the exit word. True for the exit word. A new record's line goes
+// to system/hashes.txt before the record, so that no kill leaves a record
+// of this run without its line.
+bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, HashFile& hashes,
+                      const ShortNameTable& shortNames, const InboxImage& image, std::uint32_t resembled) {
+  Console& screen = console();
+  const std::string& baseName = image.baseName;
+  for (;;) {
+    printNotice(run, catalogue, shortNames, baseName, resembled);
     screen.printLine(pick(run, {"Dale un nombre o presiona ENTER para seguir",
                                 "Type a new name or press ENTER to skip"}));
     std::string answer = promptLine(pick(run, {"Nombre de la ROM ", "ROM name"}), true);
@@ -44,34 +68,70 @@ bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, const ShortN
       tellWhy(takenReason(trimNameField(recordAt(catalogue, holder).name)));
       continue;
     }
-    appendToCatalogue(catalogue, DatabaseRecord{signature, typed.field});
+    DatabaseRecord record{image.identity.signature, typed.field};
+    (void)appendHashLine(hashes, lineFor(record, image.identity.hash));
+    appendToCatalogue(catalogue, record);
     return false;
   }
+}
+
+// The image is still in inbox/ at its turn: the user may have taken it away
+// (or put something else in its place) while answering for an earlier one.
+// Only looked at, not read again: its bytes were read before the first image
+// was judged.
+bool stillThere(const ShortNameTable& shortNames, const InboxImage& image) {
+  if (!image.present) return false;
+  std::string path = inboxFileForShortName(shortNames, image.baseName);
+  platform::PathKind kind = platform::PathKind::Missing;
+  if (int error = platform::pathKind(path, kind)) failRunErrno(error, path, signature_sites::kSiteOpenImage);
+  switch (kind) {
+    case platform::PathKind::Missing: return false;
+    case platform::PathKind::File: return true;
+    case platform::PathKind::Folder: failRunErrno(EISDIR, path, signature_sites::kSiteOpenImage);
+    case platform::PathKind::Other: break;
+  }
+  failRunErrno(ENXIO, path, signature_sites::kSiteOpenImage);
 }
 
 }  // namespace
 
 void runAddRoms(const RunState& run, const InboxScan& scan) {
   Console& screen = console();
+  HashFile hashes;
+  refuseHashFileThroughLink(hashes);
   RomCatalogue catalogue;
   loadCatalogue(catalogue);
+  loadHashFile(hashes);
   TextFile imageList;
   openTextForReading(imageList, kImageListPath, kSiteOpenImageList);
+  // Every image read once, whole, before any is judged, so that the images
+  // filed in know/ are their records' first.
+  std::vector<InboxImage> images = readInboxImages(scan.shortNames, imageList, {kSiteImageListEnd, kSiteReadImageList});
+  learnFiledImages(catalogue, hashes, signaturesOf(images));
   bool quit = false;
-  while (!quit && !atEndOfFile(imageList, kSiteImageListEnd)) {
-    std::string baseName = imageBaseName(readTextLine(imageList, kSiteReadImageList));
-    RomSignature signature;
-    if (!readRomSignature(scan.shortNames, baseName, signature)) {
-      reportVanishedImage(run, scan.shortNames, baseName);
+  for (std::size_t i = 0; i < images.size() && !quit; ++i) {
+    const InboxImage& image = images[i];
+    if (!stillThere(scan.shortNames, image)) {
+      reportVanishedImage(run, scan.shortNames, image.baseName);
       continue;
     }
-    if (lookupForAdd(run, catalogue, signature)) continue;
+    RecordChoice choice = chooseRecord(catalogue, hashes.table, image.identity);
+    if (choice.owner == ImageOwner::Record || choice.owner == ImageOwner::Learning) {
+      if (choice.owner == ImageOwner::Learning)
+        (void)appendHashLine(hashes, lineFor(recordAt(catalogue, choice.record), image.identity.hash));
+      printFoundRecord(run, catalogue, choice.record);
+      continue;
+    }
     // A catalogue that cannot take the name must say so before it is asked.
     prepareToAppend(catalogue);
-    quit = nameUnknownImage(run, catalogue, scan.shortNames, baseName, signature);
+    prepareHashFileForAppending(hashes);
+    std::uint32_t resembled = choice.owner == ImageOwner::Variant ? choice.record : 0;
+    quit = nameUnknownImage(run, catalogue, hashes, scan.shortNames, image, resembled);
   }
   closeText(imageList, kSiteCloseImageList);
   closeCatalogue(catalogue);
+  syncHashFile(hashes);
+  closeHashFile(hashes);
   screen.setColour(kNormalColour);
   screen.printLine("");
   screen.printLine(pick(run, {"Proceso terminado", "Job done"}));

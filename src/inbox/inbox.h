@@ -2,18 +2,24 @@
 // lookup, -ADD that names the unknown ones and -RENAME that moves the known
 // ones into know/.
 //
-// An image is known by its signature alone. The database is read once per
-// command into a RomCatalogue (rom_catalogue.h) and every lookup goes through
-// its index; a record added during -ADD goes to the file and to the index
-// together, so every later image of the run sees it.
+// An image is known by its signature and then by the SHA-1 of its whole file
+// (record_choice.h). Every image is read once, whole, before the first is
+// judged; the database is read once per command into a RomCatalogue
+// (rom_catalogue.h) and every lookup goes through its index; a record added
+// during -ADD goes to the file and to the index together, so every later
+// image of the run sees it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "command_interpreter.h"
+#include "failure.h"
+#include "image_signature.h"
 #include "rom_database.h"
 #include "rom_catalogue.h"
 #include "run_state.h"
+#include "text_file.h"
 
 namespace kartuvo {
 
@@ -47,10 +53,27 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan);
 // The base name of an image-list line: its blanks at both ends removed.
 std::string imageBaseName(const std::string& imageListLine);
 
-// Samples the image inbox/<baseName>.rom, found through the scan's short
-// names; it is only read, never created. False when the image is no longer
-// there; bytes the image does not have are zero bytes.
-[[nodiscard]] bool readRomSignature(const ShortNameTable& shortNames, const std::string& baseName, RomSignature& signature);
+// An image of the image list, read whole: `present` is false when it was
+// no longer in inbox/ when its turn came to be read.
+struct InboxImage {
+  std::string baseName;
+  bool present = false;
+  ImageIdentity identity;
+};
+
+// Where reading the image list ends the run: each command names its own steps.
+struct ImageListSites {
+  Site end, read;
+};
+
+// Reads the rest of the image list and every image it names, each once
+// (its signature and its hashes from the same read), found through the
+// scan's short names; an image is only read, never created.
+std::vector<InboxImage> readInboxImages(const ShortNameTable& shortNames, TextFile& imageList,
+                                        const ImageListSites& sites);
+// The signatures of the images that are there, for learnFiledImages.
+std::vector<SignatureBytes> signaturesOf(const std::vector<InboxImage>& images);
+
 // Prints how messages name an image (command_interpreter.h): the real base
 // name for an alias, the short name otherwise; `extension` follows it, in
 // the same item of the fit rule.
@@ -61,11 +84,9 @@ void printImageName(const ShortNameTable& shortNames, const std::string& baseNam
 // between the scan and its turn.
 void reportVanishedImage(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName);
 
-// The first record with this signature, as -ADD asks: on a match the stored
-// name is printed in the highlight colour, followed by " found ...".
-[[nodiscard]] bool lookupForAdd(const RunState& run, const RomCatalogue& catalogue, const RomSignature& signature);
-// The first record with this signature, as -RENAME asks: nothing is printed;
-// on a match `name` receives the record's name field.
-[[nodiscard]] bool lookupForRename(const RomCatalogue& catalogue, const RomSignature& signature, NameField& name);
+// What -ADD says of an image that record n is: its stored name in the
+// highlight colour (trailing blanks off; leading blanks, "_" and "~" as the
+// database holds them), then " found ...".
+void printFoundRecord(const RunState& run, const RomCatalogue& catalogue, std::uint32_t n);
 
 }  // namespace kartuvo

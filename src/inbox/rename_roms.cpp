@@ -1,6 +1,7 @@
 #include "inbox.h"
 
 #include "rename_log.h"
+#include "record_choice.h"
 #include "name_rules.h"
 #include "files.h"
 #include "terminal.h"
@@ -40,6 +41,30 @@ void reportUnknownImage(const RunState& run, const ShortNameTable& shortNames, c
   screen.printLine("");
 }
 
+// A variant: the signature of a record whose image it is not. It stays in
+// inbox/ for -ADD, like an unknown image.
+void reportVariant(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName,
+                   const std::string& resembled) {
+  Console& screen = console();
+  screen.setColour(kNormalColour);
+  screen.printText("ROM ");
+  screen.setColour(kHighlightColour);
+  printImageName(shortNames, baseName, ".rom");
+  screen.setColour(kNormalColour);
+  screen.printText(pick(run, {" se parece a ", " resembles "}));
+  screen.setColour(kHighlightColour);
+  screen.printText(resembled);
+  screen.setColour(kNormalColour);
+  if (run.language == Language::Spanish) {
+    screen.printLine(" pero es distinta");
+    screen.printLine("Usa KARTUVO -ADD para a\xA4" "adirla a la base de datos");
+  } else {
+    screen.printLine(" but differs");
+    screen.printLine("Use KARTUVO -ADD to add ROM to database");
+  }
+  screen.printLine("");
+}
+
 void reportFailedMove(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName,
                       const CommandOutcome& outcome) {
   Console& screen = console();
@@ -70,37 +95,54 @@ void printCount(unsigned count, const char* label) {
 unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
   Console& screen = console();
   RenameCounts counts;
-  // A link in the log's place stops the run before the first change.
+  // A link in the place of a file that is appended to stops the run before
+  // the first change.
   refuseAppendingThroughLink(kRenameLogPath, kSiteOpenLog);
+  HashFile hashes;
+  refuseHashFileThroughLink(hashes);
   // Best effort: an image that keeps its read-only mark still moves (a
   // rename needs no write permission on the file itself).
   (void)runCommand(AttribCommand{});
 
   RomCatalogue catalogue;
   loadCatalogue(catalogue, false);  // no record is added: no name index
+  loadHashFile(hashes);
   TextFile imageList;
   openTextForReading(imageList, kImageListPath, kSiteOpenImageList);
+  // Every image read once, whole, before any is judged: what is filed in
+  // know/ is its record's before anything of inbox/ can be.
+  std::vector<InboxImage> images = readInboxImages(scan.shortNames, imageList, {kSiteImageListEnd, kSiteReadImageList});
+  learnFiledImages(catalogue, hashes, signaturesOf(images));
   TextFile log;
   openTextForAppending(log, kRenameLogPath, kSiteOpenLog);
   writeLogHeader(log, platform::localNow());
 
-  while (!atEndOfFile(imageList, kSiteImageListEnd)) {
-    std::string baseName = imageBaseName(readTextLine(imageList, kSiteReadImageList));
+  for (const InboxImage& image : images) {
+    const std::string& baseName = image.baseName;
     std::string imageFileName = baseName + ".rom";
-    RomSignature signature;
-    if (!readRomSignature(scan.shortNames, baseName, signature)) {
+    if (!image.present) {
       reportVanishedImage(run, scan.shortNames, baseName);
       continue;
     }
-    NameField name;
-    if (!lookupForRename(catalogue, signature, name)) {
+    RecordChoice choice = chooseRecord(catalogue, hashes.table, image.identity);
+    if (choice.owner == ImageOwner::Unknown) {
       ++counts.unknown;
       reportUnknownImage(run, scan.shortNames, baseName);
       continue;
     }
-    std::string storedForm = trimNameField(name);
-    // The line is in the file before the move and taken off again when the
-    // move fails: every image in know/ has its line, whenever a run stops.
+    DatabaseRecord record = recordAt(catalogue, choice.record);
+    std::string storedForm = trimNameField(record.name);
+    if (choice.owner == ImageOwner::Variant) {
+      ++counts.unknown;
+      reportVariant(run, scan.shortNames, baseName, storedForm);
+      continue;
+    }
+    // The record's line and the log's line are in their files before the
+    // move and taken off again when the move fails: every image in know/
+    // has both, whenever a run stops.
+    AppendedHashLine learned;
+    bool learning = choice.owner == ImageOwner::Learning;
+    if (learning) learned = appendHashLine(hashes, lineFor(record, image.identity.hash));
     std::uint64_t logBefore = writeLogName(log, storedForm);
     // Each path is one literal file name, whatever the catalogue name holds;
     // the image's file is the one the scan's short name stands for.
@@ -108,6 +150,7 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
     CommandOutcome moved = runCommand(move, scan.shortNames);
     if (moved.result != CommandResult::Done) {
       takeBackLogName(log, logBefore);
+      if (learning) takeBackHashLine(hashes, learned);
       ++counts.notMoved;
       reportFailedMove(run, scan.shortNames, baseName, moved);
       continue;
@@ -120,6 +163,8 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
   syncLog(log);
   closeText(log, kSiteCloseLog);
   closeText(imageList, kSiteCloseImageList);
+  syncHashFile(hashes);
+  closeHashFile(hashes);
 
   screen.setColour(kNormalColour);
   screen.printLine("");

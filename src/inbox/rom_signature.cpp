@@ -1,16 +1,31 @@
 #include "inbox.h"
 
-#include "image_signature.h"
 #include "command_interpreter.h"
 #include "sites.h"
 
 namespace kartuvo {
 
-bool readRomSignature(const ShortNameTable& shortNames, const std::string& baseName,
-                      RomSignature& signature) {
+std::vector<InboxImage> readInboxImages(const ShortNameTable& shortNames, TextFile& imageList,
+                                        const ImageListSites& sites) {
   using namespace signature_sites;  // the location codes, sites.def
-  return readImageSignature(inboxFileForShortName(shortNames, baseName), signature,
-                            {kSiteOpenImage, kSiteReadSample, kSiteCloseImage});
+  std::vector<InboxImage> images;
+  while (!atEndOfFile(imageList, sites.end)) {
+    InboxImage image;
+    image.baseName = imageBaseName(readTextLine(imageList, sites.read));
+    image.present = readImageIdentity(inboxFileForShortName(shortNames, image.baseName), image.identity,
+                                      {kSiteOpenImage, kSiteReadSample, kSiteCloseImage});
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+std::vector<SignatureBytes> signaturesOf(const std::vector<InboxImage>& images) {
+  std::vector<SignatureBytes> signatures;
+  signatures.reserve(images.size());
+  for (const InboxImage& image : images) {
+    if (image.present) signatures.push_back(image.identity.signature);
+  }
+  return signatures;
 }
 
 }  // namespace kartuvo

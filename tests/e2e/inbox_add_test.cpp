@@ -23,6 +23,16 @@ std::string notice(bool english, const std::string& baseName) {
          "Nombre de la ROM ? \n";
 }
 
+// The dialogue of a variant: an image with the signature of a record whose
+// bytes it does not have.
+std::string variantNotice(bool english, const std::string& baseName, const std::string& resembled) {
+  if (english)
+    return "The ROM " + baseName + " resembles " + resembled +
+           " but differs\nType a new name or press ENTER to skip\nROM name? \n";
+  return "La ROM " + baseName + " se parece a " + resembled +
+         " pero es distinta\nDale un nombre o presiona ENTER para seguir\nNombre de la ROM ? \n";
+}
+
 std::string duplicate(bool english) {
   if (english) return "This ROM name alredy exist on database\nPlease enter another name for this ROM\n\n";
   return "Ya existe una ROM con ese nombre en la base de datos\nDale otro nombre por favor\n\n";
@@ -55,6 +65,8 @@ TEST(AddRoms, NamesAnUnknownImageInBothLanguages) {
     expected["inbox/"] = "";
     expected["inbox/game1.rom"] = image;
     expected["inbox/game2.rom"] = known;
+    // The new record's line, then the line the known record learns.
+    expected["system/hashes.txt"] = hashLine(image, "Super_Game__Demo_") + hashLine(known, " Known~One~");
     EXPECT_EQ(dir.snapshot(), expected);
   }
 }
@@ -99,15 +111,23 @@ TEST(AddRoms, ShortImagesAreSampledWithZeroBytes) {
                          record(std::string(64, '\0'), "Zeros_Again");
   dir.write("system/msx.dat", database);
 
-  RunResult run = runKartuvo(dir, {"-ADD"}, inboxOptions());
+  // The three images up to 255 bytes all have the signature of zero bytes:
+  // the first is the first record's, the second the next record's without
+  // an SHA-1, the third a variant (skipped here).
+  RunResult run = runKartuvo(dir, {"-ADD"}, inboxOptions("\n"));
   EXPECT_EQ(run.status, 0);
   // The leading blanks of a stored name are shown; only the trailing ones go.
-  EXPECT_EQ(run.out, crlf(scanScreen(true, 9, 9) +
-                          "Zeros found ...\nZeros found ...\nZeros found ...\nSize_20000 found ...\n"
+  EXPECT_EQ(run.out, crlf(scanScreen(true, 9, 9) + "Zeros found ...\nZeros_Again found ...\n" +
+                          variantNotice(true, "A255", "Zeros") + "Size_20000 found ...\n"
                           "Size_1024 found ...\nSize_2048 found ...\n  Size~4096~ found ...\n"
                           "Size_8192 found ...\nSize_8207 found ...\n" +
                           jobDone(true) + closingSummary(true, 9)));
   EXPECT_EQ(dir.read("system/msx.dat"), database);
+  EXPECT_EQ(dir.read("system/hashes.txt"),
+            hashLine(contents[0], "Zeros") + hashLine(contents[1], "Zeros_Again") +
+                hashLine(contents[3], "Size_20000") + hashLine(i1024, "Size_1024") +
+                hashLine(contents[5], "Size_2048") + hashLine(contents[6], "  Size~4096~") +
+                hashLine(i8192, "Size_8192") + hashLine(i8207, "Size_8207"));
   EXPECT_EQ(dir.read("system/roms.txt"),
             imageList({"A0", "A100", "A255", "A9999", "B1024", "B2048", "B4096", "B8192", "B8207"}));
   for (std::size_t i = 0; i < std::size(images); ++i)
@@ -119,18 +139,26 @@ TEST(AddRoms, ARecordAddedInTheRunIsFoundForLaterImages) {
   dir.makeCatalogue(true);
   std::string first = imageBytes(16384, 1);
   std::string other = imageBytes(32768, 2);
-  // b.rom agrees with a.rom in the sampled bytes only: the same ROM for the catalogue.
+  // b.rom agrees with a.rom in the sampled bytes only: a variant of the
+  // record a.rom gets, asked a name of its own; the resembled record's name
+  // is refused like any taken name. d.rom is a.rom's copy: a.rom's record.
   std::string twin = first;
   twin[5] = static_cast<char>(twin[5] ^ 0x55);
   putImage(dir, "a.rom", first);
   putImage(dir, "b.rom", twin);
   putImage(dir, "c.rom", other);
   putImage(dir, "d.rom", first);
-  RunResult run = runKartuvo(dir, {"-ADD"}, inboxOptions("Alpha\nBeta\n"));
+  RunResult run = runKartuvo(dir, {"-ADD"}, inboxOptions("Alpha\nAlpha\nAlpha Hack\nBeta\n"));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, crlf(scanScreen(true, 0, 4) + notice(true, "A") + "Alpha found ...\n" +
-                          notice(true, "C") + "Alpha found ...\n" + jobDone(true) + closingSummary(true, 2)));
-  EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(first), "Alpha") + record(signatureOf(other), "Beta"));
+  EXPECT_EQ(run.out, crlf(scanScreen(true, 0, 4) + notice(true, "A") + variantNotice(true, "B", "Alpha") +
+                          duplicate(true) + variantNotice(true, "B", "Alpha") + notice(true, "C") +
+                          "Alpha found ...\n" + jobDone(true) + closingSummary(true, 3)));
+  EXPECT_EQ(run.err, "kartuvo: \"Alpha\" is already in the catalogue\n");
+  EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(first), "Alpha") +
+                                            record(signatureOf(first), "Alpha_Hack") +
+                                            record(signatureOf(other), "Beta"));
+  EXPECT_EQ(dir.read("system/hashes.txt"),
+            hashLine(first, "Alpha") + hashLine(twin, "Alpha_Hack") + hashLine(other, "Beta"));
 }
 
 TEST(AddRoms, ExitWordStopsAtOnceAndKeepsEarlierRecords) {
@@ -313,9 +341,11 @@ TEST(AddRoms, AnImageThatCannotBeReadEndsTheRun) {
     options.faults = c.faults;
     RunResult run = runKartuvo(dir, {"-ADD"}, options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, crlf(scanScreen(true, 0, 2) + notice(true, "A")) + c.report);
-    // The record named before the failure stays.
-    EXPECT_EQ(dir.read("system/msx.dat"), record(signatureOf(a), "Alpha"));
+    // Every image is read before the first is judged: the run stops before
+    // anything is asked or written.
+    EXPECT_EQ(run.out, crlf(scanScreen(true, 0, 2)) + c.report);
+    EXPECT_EQ(dir.read("system/msx.dat"), "");
+    EXPECT_FALSE(dir.exists("system/hashes.txt"));
     EXPECT_EQ(dir.read("inbox/b.rom"), b);
   }
 }

@@ -96,6 +96,8 @@ TEST(ImageNames, AddNamesAliasedImagesByTheirRealNames) {
   expected["inbox/game1.rom"] = game;
   expected["inbox/" + kEnye + ".rom"] = enye;
   expected["inbox/" + kNihon + ".rom"] = nihon;
+  expected["system/hashes.txt"] =
+      hashLine(penguin, "Penguin") + hashLine(game, "Game") + hashLine(enye, "Bird") + hashLine(nihon, "Japan");
   EXPECT_EQ(dir.snapshot(), expected);
 }
 

@@ -30,6 +30,13 @@ std::string unknown(bool english, const std::string& imageFile) {
   return "ROM " + imageFile + " no reconocida\nUsa KARTUVO -ADD para a\xA4" "adirla a la base de datos\n\n";
 }
 
+std::string variant(bool english, const std::string& imageFile, const std::string& resembled) {
+  if (english)
+    return "ROM " + imageFile + " resembles " + resembled + " but differs\nUse KARTUVO -ADD to add ROM to database\n\n";
+  return "ROM " + imageFile + " se parece a " + resembled +
+         " pero es distinta\nUsa KARTUVO -ADD para a\xA4" "adirla a la base de datos\n\n";
+}
+
 std::string notMoved(bool english, const std::string& imageFile, const std::string& reason) {
   return "ROM " + imageFile + (english ? " could not be moved\n" : " no se ha podido mover\n") + reason + "\n\n";
 }
@@ -141,6 +148,7 @@ TEST(RenameRoms, MovesKnownImagesAndLogsTheirNames) {
     expected["know/Super_Game~Demo~.rom"] = game1;
     expected["know/Alpha.rom"] = zeta;
     expected["knowroms.txt"] = logRun(stamp, {"Super Game (Demo)", "Alpha"});
+    expected["system/hashes.txt"] = hashLine(game1, "Super_Game~Demo~") + hashLine(zeta, "Alpha");
     EXPECT_EQ(c.dir.snapshot(), expected);
   }
 }
@@ -218,24 +226,32 @@ TEST(RenameRoms, FirstRecordOfASignatureNamesTheImage) {
 // Two images with the same signature go to the same file name. A second copy
 // with the very same bytes ends as the one file; one that differs elsewhere
 // is not put over the first.
+// Two byte-identical copies go under the one name; an image with the same
+// signature and other bytes is a variant: it stays in inbox/, said to
+// resemble the record, and counts among the unknown images (no failure).
 TEST(RenameRoms, SameSignatureTwice) {
-  Catalogue c;
-  std::string image = c.add("a.rom", 16384, 1, "Twin");
-  putImage(c.dir, "b.rom", image);
-  std::string other = image;
-  other[5] = static_cast<char>(other[5] ^ 0x55);  // outside the samples
-  putImage(c.dir, "c.rom", other);
-  c.writeDatabase();
-  TimedRun run = renameRun(c.dir);
-  EXPECT_EQ(run.result.status, 1);
-  EXPECT_EQ(run.result.out, crlf(scanScreen(true, 1, 3) + moved("a.rom", "Twin.rom") + moved("b.rom", "Twin.rom") +
-                                 notMoved(true, "C.rom", kDifferentFile) + counts(true, 2, 0, 1) +
-                                 closingSummary(true, 1)));
-  checkLog(c.dir, run, "", {"Twin", "Twin"});
-  EXPECT_EQ(c.dir.read("know/Twin.rom"), image);
-  EXPECT_FALSE(c.dir.exists("inbox/a.rom"));
-  EXPECT_FALSE(c.dir.exists("inbox/b.rom"));
-  EXPECT_EQ(c.dir.read("inbox/c.rom"), other);
+  for (bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Spanish");
+    Catalogue c(english);
+    std::string image = c.add("a.rom", 16384, 1, "Twin");
+    putImage(c.dir, "b.rom", image);
+    std::string other = image;
+    other[5] = static_cast<char>(other[5] ^ 0x55);  // outside the samples
+    putImage(c.dir, "c.rom", other);
+    c.writeDatabase();
+    TimedRun run = renameRun(c.dir);
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.out, crlf(scanScreen(english, 1, 3) + moved("a.rom", "Twin.rom") + moved("b.rom", "Twin.rom") +
+                                   variant(english, "C.rom", "Twin") + counts(english, 2, 1) +
+                                   closingSummary(english, 1)));
+    EXPECT_EQ(run.result.err, "");
+    checkLog(c.dir, run, "", {"Twin", "Twin"});
+    EXPECT_EQ(c.dir.read("know/Twin.rom"), image);
+    EXPECT_FALSE(c.dir.exists("inbox/a.rom"));
+    EXPECT_FALSE(c.dir.exists("inbox/b.rom"));
+    EXPECT_EQ(c.dir.read("inbox/c.rom"), other);
+    EXPECT_EQ(c.dir.read("system/hashes.txt"), hashLine(image, "Twin"));
+  }
 }
 
 TEST(RenameRoms, AFileOfTheSameNameInKnowIsKept) {
@@ -297,6 +313,8 @@ TEST(RenameRoms, ARunWhoseOnlyMoveFailedExitsWithOne) {
   expected["know/"] = "";
   expected["know/Alpha.rom"] = "the user's own file";
   expected["knowroms.txt"] = logRun(stamp, {});
+  // The line the record was to learn went again with the move.
+  expected["system/hashes.txt"] = "";
   EXPECT_EQ(c.dir.snapshot(), expected);
 }
 
@@ -323,6 +341,7 @@ TEST(RenameRoms, MissingKnowFolderIsMade) {
     expected["know/"] = "";
     expected["know/Alpha.rom"] = a;
     expected["knowroms.txt"] = logRun(stamp, {"Alpha"});
+    expected["system/hashes.txt"] = hashLine(a, "Alpha");
     EXPECT_EQ(c.dir.snapshot(), expected);
     if (windowsBuildUnderWine()) continue;  // no permission bits there
     mode_t mask = ::umask(0);
@@ -390,6 +409,9 @@ TEST(RenameRoms, StoredNamesBecomeOneLiteralFileName) {
   expected["know/A\xC3\xB1o_Nuevo.rom"] = latin;  // file names are UTF-8
   expected["knowroms.txt"] = logRun(stamp, {"Fun>Run&Co$HOME`id`'q'<x>!%PATH%#", "Old Name\\Part (2)",
                                             "Lead (In)", "..", "A\xA4o Nuevo"});
+  expected["system/hashes.txt"] = hashLine(meta, "Fun>Run&Co$HOME`id`'q'<x>!%PATH%#") +
+                                  hashLine(spaced, "Old Name\\Part~2~") + hashLine(lead, "  Lead~In~") +
+                                  hashLine(dots, "..") + hashLine(latin, "A\xA4o_Nuevo");
   EXPECT_EQ(c.dir.snapshot(), expected);
 }
 

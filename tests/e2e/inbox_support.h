@@ -57,24 +57,15 @@ inline std::string imageWithSignature(std::size_t size, unsigned seed, const std
   return image;
 }
 
-inline std::string lowerHex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes) {
-    text += kDigits[c >> 4];
-    text += kDigits[c & 15];
-  }
-  return text;
-}
-
 // The line of system/hashes.txt that pairs the record (signature, name)
 // with the image's bytes.
 inline std::string hashLine(const std::string& image, const std::string& signature, const std::string& name) {
-  platform::ImageHash hash = platform::hashBytes(image.data(), image.size());
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(hash.crc32));
-  return lowerHex(std::string(hash.sha1.begin(), hash.sha1.end())) + "\t" + crc + "\t" +
-         std::to_string(hash.size) + "\t" + lowerHex(signature) + "\t" + lowerHex(nameField(name)) + "\r\n";
+  return hashFileLine(image, signature, nameField(name));
+}
+
+// The line of system/hashes.txt of a record named `name` whose image is `image`.
+inline std::string hashLine(const std::string& image, const std::string& name) {
+  return hashFileLine(image, signatureOf(image), nameField(name));
 }
 
 // An image file in inbox/ with the fixed time, so the listing is known.

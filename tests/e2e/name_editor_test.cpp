@@ -479,6 +479,78 @@ TEST(NameEditor, RenamesTheImageFiledUnderTheOldName) {
   }
 }
 
+// The lines of system/hashes.txt follow a renamed record: a record without
+// one whose image is filed learns it first; the line goes under the new name
+// before the image moves and the old name's line goes after the name is
+// written. A file under the new name is the record's own image only by its
+// SHA-1; a line of the new name that no record has is dropped.
+TEST(NameEditor, KeepsTheHashFileInStep) {
+  const std::string image = imageBytes(16384, 1);
+  std::string variant = image;
+  variant[9000] = static_cast<char>(variant[9000] ^ 1);  // past every sample
+  const std::string signature = signatureOf(image);
+  const std::string oldLine = hashLine(image, "Old"), newLine = hashLine(image, "New");
+  std::string extraField = oldLine;
+  extraField.insert(extraField.size() - 2, "\tlater");
+  using Files = std::map<std::string, std::string>;
+  const struct {
+    const char* what;
+    std::string hashes;  // system/hashes.txt before the run; "-" none
+    Files know;
+    std::string answers;
+    const char* faults;
+    std::string dialogue;
+    std::string name;
+    std::string hashesAfter;
+    Files knowAfter;
+    int status;
+  } cases[] = {
+      {"no line, image filed", "-", {{"Old.rom", image}}, "New\r\n", "", "know/Old.rom => know/New.rom [ok]\n", "New",
+       newLine, {{"New.rom", image}}, 0},
+      {"a line, image filed", oldLine, {{"Old.rom", image}}, "New\r\n", "", "know/Old.rom => know/New.rom [ok]\n",
+       "New", newLine, {{"New.rom", image}}, 0},
+      {"a line with a field of a later version, nothing filed", extraField, {}, "New\r\n", "", "", "New", newLine,
+       {}, 0},
+      {"a torn last line", oldLine + newLine.substr(0, 50), {}, "New\r\n", "", "", "New", newLine, {}, 0},
+      {"a line of the new name without its record", hashLine(variant, "New"), {}, "New\r\n", "", "", "New", "", {},
+       0},
+      {"the own image under the new name", oldLine, {{"New.rom", image}}, "New\r\n", "", "", "New", newLine,
+       {{"New.rom", image}}, 0},
+      {"a variant under the new name", oldLine, {{"New.rom", variant}}, "New\r\n\r\n", "", kDuplicate + request("Old"),
+       "Old", oldLine, {{"New.rom", variant}}, 0},
+      {"a rename the system refuses", oldLine, {{"Old.rom", image}}, "New\r\n", "rename@know/New.rom=EACCES", "",
+       "Old", oldLine, {{"Old.rom", image}}, 1},
+      {"the name typed again", oldLine, {{"Old.rom", image}}, "Old\r\n", "", "", "Old", oldLine,
+       {{"Old.rom", image}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (windowsBuildUnderWine() && *c.faults != '\0') continue;
+    TempDir dir;
+    dir.makeCatalogue(true);
+    dir.makeFolder("know");
+    for (const auto& [name, bytes] : c.know) dir.write("know/" + name, bytes);
+    dir.write("system/msx.dat", record(signature, "Old"));
+    if (c.hashes != "-") dir.write("system/hashes.txt", c.hashes);
+    RunOptions options;
+    options.input = "old\r\n" + c.answers;
+    options.faulty = *c.faults != '\0';
+    options.faults = c.faults;
+    RunResult run = runKartuvo(dir, {"-EDIT"}, options);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, crlf(countLine(1) + kSearchPrompt + "\nSearching ." + request("Old") + c.dialogue +
+                            kAfterDialogue + kEnd) +
+                           closingSummary("ROMS on database: 1 "));
+    EXPECT_EQ(dir.read("system/msx.dat"), record(signature, c.name));
+    EXPECT_EQ(dir.read("system/hashes.txt"), c.hashesAfter);
+    Files know;
+    for (const auto& [name, bytes] : dir.snapshot())
+      if (name.rfind("know/", 0) == 0 && name != "know/") know[name.substr(5)] = bytes;
+    EXPECT_EQ(know, c.knowAfter);
+    EXPECT_TRUE(scratchFiles(dir).empty());
+  }
+}
+
 // At a terminal the rename's line comes under the typed name.
 TEST(NameEditor, TheImagesRenameShowsAtATerminal) {
   TempDir dir;

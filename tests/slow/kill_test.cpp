@@ -4,8 +4,8 @@
 // piped answers and -RENAME of 2,000 images (also into a know/ on another
 // file system). After each kill the database is old or whole new (-ADD: the
 // old records and whole new ones), every image is once in inbox/ or know/,
-// the log holds whole lines, and a next run completes with what a clean run
-// leaves. Set KARTUVO_KILL_SEED to repeat a run's kills.
+// the log holds whole lines, system/hashes.txt gives no record an SHA-1 but
+// its image's, and a next run completes with what a clean run leaves. Set KARTUVO_KILL_SEED to repeat a run's kills.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +144,32 @@ void checkImages(const Scenario& s, const Files& files, const std::string& what,
   EXPECT_EQ(kinds, s.size) << what << ": other files in inbox/ or know/";
 }
 
+// What the hash file gives the records: by record (112 bytes), or by
+// signature alone where a second -ADD's answers name the records otherwise.
+std::multiset<std::pair<std::string, std::string>> heldBySignature(Files& files) {
+  std::multiset<std::pair<std::string, std::string>> held;
+  for (const auto& [key, sha1] : heldHashes(files["system/msx.dat"], files["system/hashes.txt"]))
+    held.insert({key.substr(0, 64), sha1});
+  return held;
+}
+
+// The hash file never gives a record an SHA-1 but that of its own image,
+// and holds whole lines but for a torn last one (a kill mid-append).
+void checkHashes(const Scenario& s, Files& files, const std::string& what) {
+  std::map<std::string, std::string> imageOf;  // signature -> SHA-1
+  for (unsigned i = 0; i < s.size && s.option != "-SHORT"; ++i) imageOf[signatureOf(image(i))] = sha1Hex(image(i));
+  unsigned wrong = 0;
+  for (const auto& [key, sha1] : heldHashes(files["system/msx.dat"], files["system/hashes.txt"])) {
+    auto it = imageOf.find(key.substr(0, 64));
+    wrong += it == imageOf.end() || it->second != sha1;
+  }
+  EXPECT_EQ(wrong, 0u) << what << ": records given an SHA-1 not their image's";
+  const std::string& hashes = files["system/hashes.txt"];
+  std::size_t lastLf = hashes.rfind('\n');
+  EXPECT_TRUE(wholeLines(lastLf == std::string::npos ? "" : hashes.substr(0, lastLf + 1)))
+      << what << ": system/hashes.txt";
+}
+
 RunOptions optionsFor(const std::string& input) {
   RunOptions options;
   options.input = input;
@@ -197,6 +223,7 @@ void killRuns(const Scenario& s) {
     EXPECT_TRUE(wholeLines(after["knowroms.txt"]) && isPrefix(oldLog, after["knowroms.txt"]))
         << what << ": knowroms.txt";
     checkImages(s, after, what, true);
+    checkHashes(s, after, what);
     if (s.option == "-RENAME") {
       EXPECT_EQ(unloggedMoves(after, oldLog), 0u) << what << ": images moved without their line in knowroms.txt";
     }
@@ -221,6 +248,18 @@ void killRuns(const Scenario& s) {
       if (name == "system/temp.txt" || name == "system/roms.txt" || name == "knowroms.txt") continue;
       if (name == "system/msx.dat" && s.option == "-ADD") {
         EXPECT_EQ(done[name].size(), bytes.size()) << what << ": records after the next run";
+        continue;
+      }
+      // A line a kill left without its step stays, outdone by a later one:
+      // what counts is what the lines give the records.
+      if (name == "system/hashes.txt") {
+        Files cleanFiles = clean;
+        if (s.option == "-ADD")
+          EXPECT_EQ(heldBySignature(done), heldBySignature(cleanFiles)) << what << ": SHA-1s after the next run";
+        else
+          EXPECT_EQ(heldHashes(done["system/msx.dat"], done[name]), heldHashes(clean.at("system/msx.dat"), bytes))
+              << what << ": SHA-1s after the next run";
+        EXPECT_TRUE(wholeLines(done[name])) << what << ": system/hashes.txt after the next run";
         continue;
       }
       EXPECT_TRUE(done[name] == bytes) << what << ": " << name << " after the next run";

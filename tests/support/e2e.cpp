@@ -1,5 +1,8 @@
 #include "support/e2e.h"
 
+#include <gcrypt.h>
+#include <zlib.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,6 +29,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <gcrypt.h>
+#include <zlib.h>
 
 #ifndef KARTUVO_BINARY
 #define KARTUVO_BINARY "kartuvo"
@@ -688,5 +694,76 @@ std::string crlf(const std::string& text) {
 }
 
 std::string bytes(const char* data, std::size_t size) { return std::string(data, size); }
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The bytes a field of hex digits stands for; false when it is not `size` bytes of hex.
+bool unhex(const std::string& field, std::size_t size, std::string& out) {
+  if (field.size() != size * 2) return false;
+  out.clear();
+  for (std::size_t i = 0; i < field.size(); i += 2) {
+    int high = hexDigit(field[i]), low = hexDigit(field[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out += static_cast<char>(high * 16 + low);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string sha1Hex(const std::string& bytes) {
+  std::string line = hashFileLine(bytes, "", "");
+  return line.substr(0, 40);
+}
+
+std::map<std::string, std::string> heldHashes(const std::string& database, const std::string& hashes) {
+  std::set<std::string> records;
+  for (std::size_t at = 0; at + 112 <= database.size(); at += 112) records.insert(database.substr(at, 112));
+  std::map<std::string, std::string> held;
+  std::size_t start = 0;
+  for (std::size_t lf = hashes.find('\n'); lf != std::string::npos; start = lf + 1, lf = hashes.find('\n', start)) {
+    std::string line = hashes.substr(start, lf - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    std::string sha1, signature, name;
+    if (fields.size() < 5 || !unhex(fields[0], 20, sha1) || !unhex(fields[3], 64, signature) ||
+        !unhex(fields[4], 48, name))
+      continue;
+    std::string key = signature + name;
+    if (records.count(key) != 0) held[key] = fields[0];
+  }
+  return held;
+}
+
+std::string hashFileLine(const std::string& image, const std::string& signature, const std::string& field) {
+  auto hex = [](const void* data, std::size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+      unsigned byte = static_cast<const unsigned char*>(data)[i];
+      text += digits[byte >> 4];
+      text += digits[byte & 15];
+    }
+    return text;
+  };
+  static const bool ready = gcry_check_version(nullptr) != nullptr;
+  (void)ready;
+  unsigned char sha1[20];
+  gcry_md_hash_buffer(GCRY_MD_SHA1, sha1, image.data(), image.size());
+  uLong sum = ::crc32(0L, reinterpret_cast<const Bytef*>(image.data()), static_cast<uInt>(image.size()));
+  unsigned char crc[4] = {static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
+                          static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)};
+  return hex(sha1, sizeof sha1) + "\t" + hex(crc, 4) + "\t" + std::to_string(image.size()) + "\t" +
+         hex(signature.data(), signature.size()) + "\t" + hex(field.data(), field.size()) + "\r\n";
+}
 
 }  // namespace kartuvo::testing

@@ -162,6 +162,17 @@ std::string startCatalogueLine();
 std::string recordBytes(int number, const std::string& field);
 // A 48-byte name field: the name filled with blanks or cut to 48 bytes.
 std::string nameField(const std::string& name);
+// The line of system/hashes.txt that pairs a record (its 64 signature bytes
+// and its 48-byte name field) with the whole image: SHA-1, CRC-32, size,
+// signature and name field, hex in lower case, separated by TABs, CR LF.
+std::string hashFileLine(const std::string& image, const std::string& signature, const std::string& field);
+// The SHA-1 of the bytes, 40 hex digits in lower case.
+std::string sha1Hex(const std::string& bytes);
+// What system/hashes.txt (`hashes`) gives the records of a database
+// (`database`): the SHA-1 in hex by each record's 112 bytes, from its last
+// whole line (a torn last line and lines of no record do not count; a line
+// belongs to the first record with its signature and name field).
+std::map<std::string, std::string> heldHashes(const std::string& database, const std::string& hashes);
 // Records 1, 2, ... with these name fields.
 std::string databaseBytes(const std::vector<std::string>& fields);
 

@@ -103,6 +103,26 @@ std::multiset<std::string> signatures(const std::string& database) {
   return found;
 }
 
+// The SHA-1s the hash file gives the records, by signature, names aside
+// (the spare answers of a second -ADD give its records other names).
+std::multiset<std::pair<std::string, std::string>> heldBySignature(const Files& files) {
+  std::multiset<std::pair<std::string, std::string>> held;
+  for (const auto& [record, sha1] : heldHashes(at(files, "system/msx.dat"), at(files, "system/hashes.txt")))
+    held.insert({record.substr(0, 64), sha1});
+  return held;
+}
+
+// Every SHA-1 the hash file gives a record is that of the fixture's image
+// with the record's signature: never another's.
+void checkHeldHashes(const Files& after, const std::string& what) {
+  for (const auto& [record, sha1] : heldHashes(at(after, "system/msx.dat"), at(after, "system/hashes.txt"))) {
+    bool own = false;
+    for (const auto& [bytes, file] : fixtureImages()) own = own || (signatureOf(bytes) == record.substr(0, 64) && sha1Hex(bytes) == sha1);
+    EXPECT_TRUE(own) << what << ": system/hashes.txt gives the record " << record.substr(64)
+                     << " an SHA-1 that is not its image's";
+  }
+}
+
 bool isImageFolderEntry(const std::string& name) {
   return (name.rfind("inbox/", 0) == 0 || name.rfind("know/", 0) == 0) && name.back() != '/';
 }
@@ -255,6 +275,13 @@ void checkCutShort(const WritingCommand& command, const Files& before, const Fil
   std::string log = at(after, "knowroms.txt");
   EXPECT_TRUE(wholeLines(log)) << what << ": knowroms.txt holds a broken line:\n" << lf(log);
   EXPECT_TRUE(isPrefix(at(before, "knowroms.txt"), log)) << what << ": knowroms.txt lost old lines";
+  // A kill in the middle of an append may leave a torn last line, which no
+  // reader counts and the next appending run cuts; the lines before it are whole.
+  std::string hashes = at(after, "system/hashes.txt");
+  std::size_t lastLf = hashes.rfind('\n');
+  EXPECT_TRUE(wholeLines(lastLf == std::string::npos ? std::string() : hashes.substr(0, lastLf + 1)))
+      << what << ": system/hashes.txt holds a broken line";
+  checkHeldHashes(after, what);
   checkImagesOnce(after, what);
 }
 
@@ -284,6 +311,17 @@ unsigned checkRerunCompletes(const TempDir& dir, const WritingCommand& command, 
     if (name == "system/temp.txt" || name == "system/roms.txt" || name == "knowroms.txt") continue;
     if (name == "system/msx.dat" && command.option == "-ADD") {
       EXPECT_EQ(signatures(at(after, name)), signatures(bytes)) << what << ": after the next run";
+      continue;
+    }
+    // A line a stopped run left without its record stays, outdone; what
+    // counts is what the lines give the records.
+    if (name == "system/hashes.txt") {
+      if (command.option == "-ADD")
+        EXPECT_EQ(heldBySignature(after), heldBySignature(clean)) << what << ": the records' SHA-1s after the next run";
+      else
+        EXPECT_EQ(heldHashes(at(after, "system/msx.dat"), at(after, name)), heldHashes(at(clean, "system/msx.dat"), bytes))
+            << what << ": the records' SHA-1s after the next run";
+      EXPECT_TRUE(wholeLines(at(after, name))) << what << ": system/hashes.txt after the next run";
       continue;
     }
     EXPECT_TRUE(at(after, name) == bytes) << what << ": after the next run " << name << " differs from a clean run's";
