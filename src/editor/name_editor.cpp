@@ -217,7 +217,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
                 quotedName(currentName) + " keeps its name");
         return true;
       }
-      screen.printFileSystemText(moved.movedLine);
+      screen.printFileSystemText(outcome.movedLine);
       screen.endLine();
     }
     // Straight to the file: a run stopped later keeps this rename.

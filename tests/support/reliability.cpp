@@ -277,7 +277,6 @@ void checkCutShort(const WritingCommand& command, const Files& before, const Fil
   EXPECT_TRUE(isPrefix(at(before, "knowroms.txt"), log)) << what << ": knowroms.txt lost old lines";
   // A kill in the middle of an append may leave a torn last line, which no
   // reader counts and the next appending run cuts; the lines before it are whole.
-  std::string hashes = at(after, "system/hashes.txt");
   std::size_t lastLf = hashes.rfind('\n');
   EXPECT_TRUE(wholeLines(lastLf == std::string::npos ? std::string() : hashes.substr(0, lastLf + 1)))
       << what << ": system/hashes.txt holds a broken line";
