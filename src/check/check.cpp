@@ -207,7 +207,7 @@ unsigned runCheck(const RunState& run) {
     if (known.record != 0) {
       if (!known.changed) continue;
       ++counts.changed;
-      reportChangedImage(run, known.name, known.sameSignature, softwareDatabaseWord(known.image.hash));
+      reportChangedImage(run, known.name, known.sameSignature, softwareDatabaseWord(run, known.image.hash));
       continue;
     }
     ++counts.unnamed;

@@ -47,4 +47,9 @@ SoftwareDatabase loadSoftwareDatabase() {
   return database;
 }
 
+const SoftwareDatabase& softwareDatabaseOfRun() {
+  static const SoftwareDatabase database = loadSoftwareDatabase();
+  return database;
+}
+
 }  // namespace kartuvo

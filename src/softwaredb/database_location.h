@@ -31,4 +31,8 @@ std::string findSoftwareDatabase(const std::vector<std::string>& candidates);
 // what could be read; no file gives an empty table, silently.
 SoftwareDatabase loadSoftwareDatabase();
 
+// The database of this run: loaded by the first call, held for the rest of
+// the run, so that it is read only by a run that needs it, and once.
+const SoftwareDatabase& softwareDatabaseOfRun();
+
 }  // namespace kartuvo
