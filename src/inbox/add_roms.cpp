@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "files.h"
+#include "filed_image_learning.h"
 #include "record_choice.h"
 #include "name_rules.h"
 #include "console.h"

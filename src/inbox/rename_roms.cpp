@@ -1,6 +1,7 @@
 #include "inbox.h"
 
 #include "rename_log.h"
+#include "filed_image_learning.h"
 #include "record_choice.h"
 #include "name_rules.h"
 #include "files.h"
