@@ -388,64 +388,69 @@ int terminalWidth() {
 
 enum class EditEnd : std::uint8_t { Enter, Break, KeyboardGone };
 
+// Where the line starts on the terminal, for the raw mode just entered.
+void setUpView(Console& screen, LineView& view) {
+  view.width = terminalWidth();
+  if (view.onConsole) {
+    // The console printed the prompt; the line starts at its cursor.
+    view.utf8 = screen.utf8();
+    view.standAfter(screen.shownRow().cells);
+  } else {
+    // The prompt went into the redirected output. The person typing sees,
+    // from the start of a row of the terminal, the last lines printed
+    // since the previous prompt, then the prompt's row.
+    view.utf8 = screen.echoUtf8();
+    std::string context;
+    for (const std::string& line : screen.shownLines()) context += line + "\r\n";
+    view.sendControl(context);
+    view.drawShown(screen.shownRow().indent, screen.shownRow().text);
+  }
+  view.start = screen.shownRow().cells;
+}
+
+// Keys until Enter, Ctrl+C or the end of the keyboard, each applied to the
+// line and shown.
+EditEnd readKeys(Console& screen, LineView& view, LineEditState& state) {
+  KeyDecoder decoder;
+  decoder.utf8 = platform::localeIsUtf8();
+  std::vector<Key> keys;
+  while (true) {
+    screen.flush();
+    unsigned char byte = 0;
+    platform::KeyWait got = platform::waitForKeyByte(byte, decoderWaiting(decoder) ? kEscapeWaitMs : -1);
+    if (got == platform::KeyWait::Ended) return EditEnd::KeyboardGone;
+    if (got == platform::KeyWait::Resized) {
+      view.redraw(terminalWidth(), screen.shownRow(), state);
+      continue;
+    }
+    keys.clear();
+    if (got == platform::KeyWait::Timeout) finishPendingKey(decoder, keys);
+    else feedKeyByte(decoder, byte, keys);
+    std::string before = state.line;
+    for (const Key& typed : keys) {
+      KeyOutcome outcome = applyKey(state, typed);
+      if (outcome == KeyOutcome::Bell) screen.bell();
+      if (outcome == KeyOutcome::Enter || outcome == KeyOutcome::Break) {
+        view.update(before, state);
+        return outcome == KeyOutcome::Enter ? EditEnd::Enter : EditEnd::Break;
+      }
+    }
+    view.update(before, state);
+  }
+}
+
 }  // namespace
 
 std::string editLineAtTerminal(Console& screen) {
   LineEditState state;
   LineView view{screen};
   view.onConsole = screen.terminal();
-  KeyDecoder decoder;
-  decoder.utf8 = platform::localeIsUtf8();
-  EditEnd end = EditEnd::Enter;
   {
     // Raw mode before the prompt reaches the screen: keys typed once the
     // prompt is seen are never flushed away by the switch.
     platform::RawMode raw;
-    view.width = terminalWidth();
-    if (view.onConsole) {
-      // The console printed the prompt; the line starts at its cursor.
-      view.utf8 = screen.utf8();
-      view.standAfter(screen.shownRow().cells);
-    } else {
-      // The prompt went into the redirected output. The person typing sees,
-      // from the start of a row of the terminal, the last lines printed
-      // since the previous prompt, then the prompt's row.
-      view.utf8 = screen.echoUtf8();
-      std::string context;
-      for (const std::string& line : screen.shownLines()) context += line + "\r\n";
-      view.sendControl(context);
-      view.drawShown(screen.shownRow().indent, screen.shownRow().text);
-    }
-    view.start = screen.shownRow().cells;
-    std::vector<Key> keys;
-    bool editing = true;
-    while (editing) {
-      screen.flush();
-      unsigned char byte = 0;
-      platform::KeyWait got = platform::waitForKeyByte(byte, decoderWaiting(decoder) ? kEscapeWaitMs : -1);
-      if (got == platform::KeyWait::Ended) {
-        end = EditEnd::KeyboardGone;
-        break;
-      }
-      if (got == platform::KeyWait::Resized) {
-        view.redraw(terminalWidth(), screen.shownRow(), state);
-        continue;
-      }
-      keys.clear();
-      if (got == platform::KeyWait::Timeout) finishPendingKey(decoder, keys);
-      else feedKeyByte(decoder, byte, keys);
-      std::string before = state.line;
-      for (const Key& typed : keys) {
-        KeyOutcome outcome = applyKey(state, typed);
-        if (outcome == KeyOutcome::Bell) screen.bell();
-        if (outcome == KeyOutcome::Enter || outcome == KeyOutcome::Break) {
-          end = outcome == KeyOutcome::Enter ? EditEnd::Enter : EditEnd::Break;
-          editing = false;
-          break;
-        }
-      }
-      view.update(before, state);
-    }
+    setUpView(screen, view);
+    EditEnd end = readKeys(screen, view, state);
     if (end == EditEnd::Break) platform::discardTypeAhead();
     view.moveAfter(state.line.size());
     if (view.onConsole) {
