@@ -4,6 +4,7 @@
 #include <string>
 
 #include "terminal.h"
+#include "terminal_sequences.h"
 #include "cp437.h"
 #include "failure.h"
 #include "sites.h"
@@ -293,8 +294,8 @@ struct LineView {
     // From column 1 of the current row, which also ends a waiting wrap.
     std::string moves = "\r";
     if (toRow > row) moves.append(static_cast<std::size_t>(toRow - row), '\n');
-    if (toRow < row) moves += "\x1b[" + std::to_string(row - toRow) + "A";
-    if (toColumn > 1) moves += "\x1b[" + std::to_string(toColumn - 1) + "C";
+    if (toRow < row) moves += platform::cursorUpSequence(row - toRow);
+    if (toColumn > 1) moves += platform::cursorRightSequence(toColumn - 1);
     sendControl(moves);
     row = toRow;
     column = toColumn;
@@ -352,9 +353,9 @@ struct LineView {
   // laid out at the new width.
   void redraw(int newWidth, const ShownRow& before, const LineEditState& state) {
     std::string moves = "\r";
-    if (row > 0) moves += "\x1b[" + std::to_string(row) + "A";
-    if (before.indent > 0) moves += "\x1b[" + std::to_string(before.indent) + "C";
-    moves += "\x1b[J";
+    if (row > 0) moves += platform::cursorUpSequence(row);
+    if (before.indent > 0) moves += platform::cursorRightSequence(before.indent);
+    moves += platform::eraseBelowSequence();
     sendControl(moves);
     width = newWidth;
     row = 0;
