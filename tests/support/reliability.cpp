@@ -304,7 +304,7 @@ unsigned checkRerunCompletes(const TempDir& dir, const WritingCommand& command, 
   RunOptions options = commandOptions(command);
   options.input = command.rerunAnswers;
   RunResult rerun = runKartuvo(dir, {command.option}, options);
-  EXPECT_EQ(rerun.status, 0) << what << ": the next run without faults failed:\n" << lf(rerun.out);
+  EXPECT_EQ(rerun.status, 0) << what << ": the next run without faults failed:\n" << lf(rerun.out) << rerun.err;
   Files after = normalisedSnapshot(dir);
   unsigned leftovers = 0;
   for (auto it = after.begin(); it != after.end();) {
