@@ -151,7 +151,8 @@ run help "\
 -SHORT           Short database\r\n\
 -SPANISH         Set language to Spanish\r\n\
 -ENGLISH         Set language to English\r\n\
--CHECK           Check the ROMS of KNOW folder\r\n$summary" "-?"
+-CHECK           Check the ROMS of KNOW folder\r\n\
+-AUTO            ADD the ROMS the software database knows\r\n$summary" "-?"
 expect_equal "system/lang.dat" "ENGLISH" "$(tr -d '\r' <"$catalogue/system/lang.dat")"
 
 if [ "$failures" -ne 0 ]; then

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fault_plan.h"
 #include "run.h"
@@ -104,10 +105,7 @@ int main(int argc, char** argv) {
     kartuvo::platform::setPauseAction(pauseHere);
   }
 #endif
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return kartuvo::runProgram(tail);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return kartuvo::runProgram(arguments);
 }

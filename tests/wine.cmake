@@ -84,11 +84,12 @@ set(KARTUVO_WINE_CASES
   PipedAnswersFailing.* Listing.* NameEditor.* OddFiles.* ClosingSummary.* LanguageFile.* LanguageStep.*
   Database.* ScanFiles.* ScratchFiles.* DatabaseSort.* Diagnostics.* AbandonedReplacements.*
   CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost CheckKnow.*
-  ImageIdentity.* WindowsConsole.* SuggestedNamesDatabase.*
+  ImageIdentity.* AutoNames.* WindowsConsole.* SuggestedNamesDatabase.*
   # The fault plan of the Windows build's faulty twin, every operation of a
   # run failing in turn: the plan is asked at the same front on every system.
   EveryWritingCommand/FaultInjection.EveryOperationFailingInTurn/LIST
   EveryWritingCommand/FaultInjection.EveryOperationFailingInTurn/RENAME
+  EveryWritingCommand/FaultInjection.EveryOperationFailingInTurn/AUTO
   # A folder that breaks off while it is read, a step that fails right after
   # making its scratch file, and the other failures a plan makes on purpose.
   FolderReads.AnInboxThatBreaksOffWhileListedIsAFailure)

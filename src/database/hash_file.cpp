@@ -126,7 +126,7 @@ void loadHashFile(HashFile& file) {
 AppendedHashLine appendHashLine(HashFile& file, const HashLine& line) {
   AppendedHashLine appended;
   appended.line = line;
-  appended.written = openForAppending(file);
+  appended.written = !file.writesNothing && openForAppending(file);
   if (appended.written) {
     if (int error = platform::fileLength(file.appending, appended.lengthBefore))
       failRunErrno(error, file.appending.path, kSiteAppend);

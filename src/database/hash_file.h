@@ -33,6 +33,9 @@ struct HashFile {
   bool tornLineCut = false;         // the run's first append has looked for a torn line
   bool unwritable = false;          // could not be made: the run goes on without it
   bool toldNotWritten = false;      // standard error has said so
+  // A dry run: lines go to the table alone; the file is read and looked at,
+  // never written, and a torn last line stays.
+  bool writesNothing = false;
 };
 
 // What an append changed, for taking it back.

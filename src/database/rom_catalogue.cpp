@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "files.h"
 #include "name_rules.h"
 #include "sites.h"
 
@@ -20,6 +21,11 @@ std::size_t hashBytes(const void* bytes, std::size_t size) {
 std::size_t signatureHash(const unsigned char* signature) { return hashBytes(signature, kSignatureSize); }
 
 const char* nameOf(const unsigned char* record) { return reinterpret_cast<const char*>(record + kSignatureSize); }
+
+bool isMissing(const char* path) {
+  platform::PathKind kind = platform::PathKind::Missing;
+  return platform::pathKind(path, kind) == 0 && kind == platform::PathKind::Missing;
+}
 
 void indexRecord(RomCatalogue& catalogue, std::uint32_t n) {
   const unsigned char* record = recordBytes(catalogue, n);
@@ -56,10 +62,13 @@ DatabaseRecord recordAt(const RomCatalogue& catalogue, std::uint32_t n) {
 }
 
 void loadCatalogue(RomCatalogue& catalogue, bool withNames) {
-  RomDatabase db;
-  openForReading(db, kDatabasePath, kSiteOpenForLoad);
-  catalogue.loaded = readAllRecordBytes(db, kSiteReadAll);
-  close(db, kSiteCloseAfterLoad);
+  catalogue.loaded.clear();
+  if (!catalogue.writesNothing || !isMissing(kDatabasePath)) {
+    RomDatabase db;
+    openForReading(db, kDatabasePath, kSiteOpenForLoad);
+    catalogue.loaded = readAllRecordBytes(db, kSiteReadAll);
+    close(db, kSiteCloseAfterLoad);
+  }
   catalogue.added.clear();
   catalogue.loadedCount = static_cast<std::uint32_t>(catalogue.loaded.size() / kRecordSize);
   catalogue.count = catalogue.loadedCount;
@@ -100,12 +109,19 @@ std::uint32_t findSameName(const RomCatalogue& catalogue, const NameField& field
 bool holdsSameName(const RomCatalogue& catalogue, const NameField& field) { return findSameName(catalogue, field) != 0; }
 
 void prepareToAppend(RomCatalogue& catalogue) {
+  // A dry run only looks: an existing file is opened as an append would
+  // open it (which writes nothing), a missing one the run would make.
+  if (catalogue.writesNothing && isMissing(kDatabasePath)) return;
   if (!catalogue.appending.file.isOpen()) open(catalogue.appending, kDatabasePath, kSiteOpenForAppend);
   // What appendRecord refuses, refused now.
   if (catalogue.appending.access == platform::Access::ReadOnly) failRunRefused(catalogue.appending, kSiteAppend);
 }
 
 void appendToCatalogue(RomCatalogue& catalogue, const DatabaseRecord& record) {
+  if (catalogue.writesNothing) {
+    addToCatalogue(catalogue, record);
+    return;
+  }
   // Opened once for all the appends of the command; each append is still one
   // write at the end of the file, there as soon as it returns.
   if (!catalogue.appending.file.isOpen()) open(catalogue.appending, kDatabasePath, kSiteOpenForAppend);

@@ -36,6 +36,9 @@ struct RomCatalogue {
   std::unordered_map<std::uint32_t, std::uint32_t> nextSameSignature;
   std::unordered_map<std::uint32_t, std::uint32_t> lastSameSignature;
   RomDatabase appending;              // open once a record has been added
+  // A dry run: records are added to the catalogue alone, never to the file,
+  // and a missing file is an empty catalogue (the run would have made it).
+  bool writesNothing = false;
 };
 
 // Reads the whole database once (an existing file, opened for reading only).

@@ -4,6 +4,7 @@
 
 #include "files.h"
 #include "filed_image_learning.h"
+#include "image_record.h"
 #include "record_choice.h"
 #include "name_rules.h"
 #include "console.h"
@@ -41,9 +42,7 @@ void printNotice(const RunState& run, const RomCatalogue& catalogue, const Short
 
 // Asks for a name for an image the database does not know, or a variant of
 // record `resembled` (0 for none), until the answer is a new name, an empty
-// answer or the exit word. True for the exit word. A new record's line goes
-// to system/hashes.txt before the record, so that no kill leaves a record
-// of this run without its line.
+// answer or the exit word. True for the exit word.
 bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, HashFile& hashes,
                       const ShortNameTable& shortNames, const InboxImage& image, std::uint32_t resembled) {
   Console& screen = console();
@@ -72,9 +71,7 @@ bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, HashFile& ha
       tellWhy(takenReason(trimNameField(recordAt(catalogue, holder).name)));
       continue;
     }
-    DatabaseRecord record{image.identity.signature, typed.field};
-    (void)appendHashLine(hashes, lineFor(record, image.identity.hash));
-    appendToCatalogue(catalogue, record);
+    addImageRecord(catalogue, hashes, image.identity, typed.field);
     return false;
   }
 }
@@ -127,8 +124,7 @@ void runAddRoms(const RunState& run, const InboxScan& scan) {
       continue;
     }
     // A catalogue that cannot take the name must say so before it is asked.
-    prepareToAppend(catalogue);
-    prepareHashFileForAppending(hashes);
+    prepareToAddRecords(catalogue, hashes);
     std::uint32_t resembled = choice.owner == ImageOwner::Variant ? choice.record : 0;
     quit = nameUnknownImage(run, catalogue, hashes, scan.shortNames, image, resembled);
   }

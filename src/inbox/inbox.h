@@ -40,6 +40,15 @@ struct InboxScan {
   // would, but the run must not pass for a success. 0 otherwise; a missing
   // inbox/ is only an empty one.
   int unreadableInbox = 0;
+  // The records the database held at the scan.
+  std::uint64_t records = 0;
+  // Asked by -AUTO: the picked short base names kept here too, in the
+  // image list's order.
+  bool keepsBaseNames = false;
+  std::vector<std::string> baseNames;
+  // A dry run: the listing and the image list stay in memory, and a missing
+  // database is counted as empty instead of made.
+  bool writesNothing = false;
 };
 
 // Lists inbox/*.rom, writes system/roms.txt; false (after its message) when
@@ -71,6 +80,9 @@ struct ImageListSites {
 // scan's short names; an image is only read, never created.
 std::vector<InboxImage> readInboxImages(const ShortNameTable& shortNames, TextFile& imageList,
                                         const ImageListSites& sites);
+// An image of inbox/ read whole, found through the scan's short names.
+InboxImage readInboxImage(const ShortNameTable& shortNames, const std::string& baseName);
+
 // The signatures of the images that are there, for learnFiledImages.
 std::vector<SignatureBytes> signaturesOf(const std::vector<InboxImage>& images);
 

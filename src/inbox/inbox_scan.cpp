@@ -35,10 +35,37 @@ void tellIfInboxIsNoFolder() {
   platform::writeStandardError(line.data(), line.size());
 }
 
+// Opening creates an empty database when there is none yet; a run that
+// writes nothing counts a missing one as the empty one it would make.
+std::uint64_t countRecords(bool writesNothing) {
+  platform::PathKind kind = platform::PathKind::Missing;
+  if (writesNothing && platform::pathKind(kDatabasePath, kind) == 0 && kind == platform::PathKind::Missing) return 0;
+  RomDatabase db;
+  if (writesNothing) openForReading(db, kDatabasePath, kSiteOpenDatabase);
+  else open(db, kDatabasePath, kSiteOpenDatabase);
+  std::uint64_t records = recordCount(db, kSiteCountRecords);
+  close(db, kSiteCloseDatabase);
+  return records;
+}
+
+// The lines of a listing kept in memory: it is written by the program with
+// CR LF line ends and no byte that would end a line or the text early.
+std::vector<std::string> listingLines(const std::string& listing) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < listing.size();) {
+    std::size_t end = listing.find("\r\n", start);
+    if (end == std::string::npos) end = listing.size();
+    lines.push_back(listing.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
 // The command interpreter lists inbox/ into system/temp.txt and fills the
-// scan's short names.
-void listInbox(InboxScan& scan) {
-  CommandOutcome listed = runCommand(ListingCommand{"system\\temp.txt"}, scan.shortNames);
+// scan's short names; a run that writes nothing keeps the listing in memory.
+void listInboxFolder(InboxScan& scan, std::string& listingInMemory) {
+  CommandOutcome listed = scan.writesNothing ? listInbox(scan.shortNames, listingInMemory)
+                                             : runCommand(ListingCommand{"system\\temp.txt"}, scan.shortNames);
   // A folder read that broke off is never the end of the folder.
   if (listed.result == CommandResult::FolderBrokenOff)
     failRun(ErrorNumber::PathFileAccessError, kSiteReadInbox, errnoCause(listed.error, kInboxFolderName));
@@ -50,7 +77,7 @@ void listInbox(InboxScan& scan) {
   // place): the scan stops where it would open it, with the report for the
   // missing file, and standard error tells why it could not be written.
   platform::PathKind listingKind;
-  if (listed.result == CommandResult::SystemError &&
+  if (listed.result == CommandResult::SystemError && !scan.writesNothing &&
       platform::pathKind(platform::resolvePath(kListingPath), listingKind) == 0 &&
       listingKind == platform::PathKind::Missing)
     failRun(errorNumberForErrno(ENOENT, kListingPath), kSiteOpenListing, errnoCause(listed.error, kListingPath));
@@ -58,15 +85,44 @@ void listInbox(InboxScan& scan) {
     scan.unreadableInbox = listed.error;
 }
 
+// Each line of the listing that names an image: its base name goes to the
+// image list (none in a run that writes nothing) and, where the run keeps
+// them, to the scan's own list; a dot shows it on the screen.
+void takeImageLines(const RunState& run, Console& screen, InboxScan& scan, const std::string& listingInMemory) {
+  const MessagePair kMaking = {"Creando base de datos con las ROMS a analizar", "Making database with ROMS to analitze"};
+  scan.foundCount = 0;
+  scan.baseNames.clear();
+  auto take = [&](const std::string& line, TextFile* imageList) {
+    if (!namesAnImage(line)) return;
+    std::string listed = line.substr(0, kBaseNameColumns);
+    if (imageList) writeTextLine(*imageList, listed, kSiteWriteImageList);
+    if (scan.keepsBaseNames) scan.baseNames.push_back(imageBaseName(listed));
+    screen.printText(".");
+    ++scan.foundCount;
+  };
+  if (scan.writesNothing) {
+    screen.printLine(pick(run, kMaking));
+    for (const std::string& line : listingLines(listingInMemory)) take(line, nullptr);
+    return;
+  }
+  // The images are known only through the listing just written: it is read
+  // back line by line.
+  TextFile listing;
+  openTextForReading(listing, kListingPath, kSiteOpenListing);
+  TextFile imageList;
+  openTextForWriting(imageList, kImageListPath, kSiteOpenImageList);
+  screen.printLine(pick(run, kMaking));
+  while (!atEndOfFile(listing, kSiteListingEnd)) take(readTextLine(listing, kSiteReadListing), &imageList);
+  closeText(imageList, kSiteCloseImageList);
+  closeText(listing, kSiteCloseListing);
+}
+
 }  // namespace
 
 bool scanInbox(const RunState& run, InboxScan& scan) {
   Console& screen = console();
-  // Opening creates an empty database when there is none yet.
-  RomDatabase db;
-  open(db, kDatabasePath, kSiteOpenDatabase);
-  std::uint64_t records = recordCount(db, kSiteCountRecords);
-  close(db, kSiteCloseDatabase);
+  std::uint64_t records = countRecords(scan.writesNothing);
+  scan.records = records;
 
   screen.clearScreen();
   screen.printLine(pick(run, {"Abriendo la base de datos ...", "Opening database ..."}));
@@ -75,30 +131,14 @@ bool scanInbox(const RunState& run, InboxScan& scan) {
   screen.endLine();
   screen.printLine(pick(run, {"Explorando el directorio INBOX ...", "Scanning INBOX folder ..."}));
 
-  listInbox(scan);
+  std::string listingInMemory;
+  listInboxFolder(scan, listingInMemory);
 
-  // The images are known only through the listing just written: it is read
-  // back line by line, and each line that names an image goes to the list.
-  TextFile listing;
-  openTextForReading(listing, kListingPath, kSiteOpenListing);
-  TextFile imageList;
-  openTextForWriting(imageList, kImageListPath, kSiteOpenImageList);
-  screen.printLine(pick(run, {"Creando base de datos con las ROMS a analizar",
-                              "Making database with ROMS to analitze"}));
-  scan.foundCount = 0;
-  while (!atEndOfFile(listing, kSiteListingEnd)) {
-    std::string line = readTextLine(listing, kSiteReadListing);
-    if (!namesAnImage(line)) continue;
-    writeTextLine(imageList, line.substr(0, kBaseNameColumns), kSiteWriteImageList);
-    screen.printText(".");
-    ++scan.foundCount;
-  }
+  takeImageLines(run, screen, scan, listingInMemory);
   screen.printLine(" Ok");
   screen.printText(pick(run, {"Encontradas", "Found"}));
   screen.printNumber(scan.foundCount);
   screen.printLine("ROMS");
-  closeText(imageList, kSiteCloseImageList);
-  closeText(listing, kSiteCloseListing);
 
   if (scan.foundCount == 0) {
     screen.printLine(pick(run, {"No hay ninguna ROM valida en el directorio INBOX",

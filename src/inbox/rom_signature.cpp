@@ -5,17 +5,20 @@
 
 namespace kartuvo {
 
+InboxImage readInboxImage(const ShortNameTable& shortNames, const std::string& baseName) {
+  using namespace signature_sites;  // the location codes, sites.def
+  InboxImage image;
+  image.baseName = baseName;
+  image.present = readImageIdentity(inboxFileForShortName(shortNames, image.baseName), image.identity,
+                                    {kSiteOpenImage, kSiteReadSample, kSiteCloseImage});
+  return image;
+}
+
 std::vector<InboxImage> readInboxImages(const ShortNameTable& shortNames, TextFile& imageList,
                                         const ImageListSites& sites) {
-  using namespace signature_sites;  // the location codes, sites.def
   std::vector<InboxImage> images;
-  while (!atEndOfFile(imageList, sites.end)) {
-    InboxImage image;
-    image.baseName = imageBaseName(readTextLine(imageList, sites.read));
-    image.present = readImageIdentity(inboxFileForShortName(shortNames, image.baseName), image.identity,
-                                      {kSiteOpenImage, kSiteReadSample, kSiteCloseImage});
-    images.push_back(std::move(image));
-  }
+  while (!atEndOfFile(imageList, sites.end))
+    images.push_back(readInboxImage(shortNames, imageBaseName(readTextLine(imageList, sites.read))));
   return images;
 }
 

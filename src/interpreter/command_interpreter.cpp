@@ -98,22 +98,16 @@ CommandOutcome carryOut(const ListingCommand& command, ShortNameTable& table, co
   std::string listingPath;
   if (!hostPath(command.listingFile, listingPath))
     failCommand(line, kSiteBadDir, "dir takes inbox\\*.rom, > and the listing file");
-  std::vector<platform::RomFile> files;
-  bool brokenOff = false;
-  int listError = platform::listRomFiles(kInboxFolder, files, &brokenOff);
+  std::string listing;
+  CommandOutcome listed = listInbox(table, listing);
   // Part of a folder is no listing of it: nothing is written, the caller
   // stops.
-  if (brokenOff) return {CommandResult::FolderBrokenOff, listError, {}};
-  table.folder = platform::resolvePath(kInboxFolder);
-  table.realNames.clear();
-  for (const platform::RomFile& file : files) table.realNames.emplace(file.shortName, file.name);
-  // A folder that cannot be listed still gets its listing, one without file
-  // lines, so the scan that reads it back finds no image. A listing that
-  // cannot be written leaves none: the previous run's listing is gone first,
-  // so the scan stops at "File not found" instead of taking it for today's.
-  std::string listing = platform::formatRomListing(kInboxFolder, files, listError == 0);
+  if (listed.result == CommandResult::FolderBrokenOff) return listed;
+  // A listing that cannot be written leaves none: the previous run's
+  // listing is gone first, so the scan stops at "File not found" instead of
+  // taking it for today's.
   int writeError = platform::writeScratchFile(listingPath, listing);
-  return outcomeOf(writeError != 0 ? writeError : listError);
+  return writeError != 0 ? outcomeOf(writeError) : listed;
 }
 
 CommandOutcome carryOut(const AttribCommand&) { return outcomeOf(platform::restoreOwnerWrite(kInboxFolder)); }
@@ -149,6 +143,20 @@ CommandOutcome carryOut(const MoveCommand& command, const ShortNameTable& table,
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
+
+CommandOutcome listInbox(ShortNameTable& shortNames, std::string& listing) {
+  std::vector<platform::RomFile> files;
+  bool brokenOff = false;
+  int listError = platform::listRomFiles(kInboxFolder, files, &brokenOff);
+  if (brokenOff) return {CommandResult::FolderBrokenOff, listError, {}};
+  shortNames.folder = platform::resolvePath(kInboxFolder);
+  shortNames.realNames.clear();
+  for (const platform::RomFile& file : files) shortNames.realNames.emplace(file.shortName, file.name);
+  // A folder that cannot be listed still gets its listing, one without file
+  // lines, so the scan that reads it finds no image.
+  listing = platform::formatRomListing(kInboxFolder, files, listError == 0);
+  return outcomeOf(listError);
+}
 
 CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames) {
   std::string line = std::string("dir ") + kInboxPattern + " >" + quoted(command.listingFile);

@@ -66,6 +66,9 @@ struct MoveCommand {  // MOVE /Y "<from>" "<to>"
 // Lists inbox/ into the listing file and fills `shortNames` from it (a
 // folder that cannot be listed leaves it empty).
 [[nodiscard]] CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames);
+// The same listing kept in `listing` instead of written: what a run that
+// writes nothing reads.
+[[nodiscard]] CommandOutcome listInbox(ShortNameTable& shortNames, std::string& listing);
 [[nodiscard]] CommandOutcome runCommand(const AttribCommand& command);
 // A source in inbox\ named by a short name of `shortNames` is its real
 // file; any other path is taken as it is written. A move that is done gives

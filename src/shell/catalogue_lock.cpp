@@ -45,7 +45,7 @@ void sweepScratchFiles(CommandMode mode) {
 
 }  // namespace
 
-CatalogueLock lockCatalogue(CommandMode mode) {
+CatalogueLock lockCatalogue(CommandMode mode, bool sweep) {
   CatalogueLock lock;
   if (mode == CommandMode::Help) return lock;
   // The folder first, then the file in it: a run that may not make the file
@@ -75,7 +75,7 @@ CatalogueLock lockCatalogue(CommandMode mode) {
     platform::writeStandardError(line.data(), line.size());
     return lock;
   }
-  sweepScratchFiles(mode);
+  if (sweep) sweepScratchFiles(mode);
   return lock;
 }
 

@@ -34,6 +34,8 @@ struct CatalogueLock {
 // goes on without one only where it cannot be had at all (the lock file may
 // not be made, the file system has no locks), and where neither can be had
 // it goes on unlocked and says so on standard error.
-CatalogueLock lockCatalogue(CommandMode mode);
+// A run that writes nothing (`sweep` false) leaves the scratch files of
+// ended runs where they are.
+CatalogueLock lockCatalogue(CommandMode mode, bool sweep = true);
 
 }  // namespace kartuvo

@@ -35,5 +35,54 @@ TEST(ParseCommandMode, OptionsAndEverythingElse) {
   for (const auto& c : cases) EXPECT_EQ(parseCommandMode(c.tail), c.mode) << '"' << c.tail << '"';
 }
 
+
+TEST(ParseArguments, AutoAndItsLongOptions) {
+  const struct {
+    std::vector<std::string> arguments;
+    CommandMode mode;
+    bool dryRun;
+    bool withNamesFile;
+    const char* namesFile;
+  } cases[] = {
+      {{"-AUTO"}, CommandMode::Auto, false, false, ""},
+      {{"-auto"}, CommandMode::Auto, false, false, ""},
+      {{"  -Auto"}, CommandMode::Auto, false, false, ""},
+      {{"", "-AUTO", "--dry-run"}, CommandMode::Auto, true, false, ""},
+      {{"-AUTO", "--dry-run"}, CommandMode::Auto, true, false, ""},
+      {{"-AUTO", "--dry-run", "--dry-run"}, CommandMode::Auto, true, false, ""},
+      {{"-AUTO", "--names", "my names.txt"}, CommandMode::Auto, false, true, "my names.txt"},
+      {{"-AUTO", "--names", " lead and trail "}, CommandMode::Auto, false, true, " lead and trail "},
+      {{"-AUTO", "--names", "--dry-run"}, CommandMode::Auto, false, true, "--dry-run"},
+      {{"-AUTO", "--names=a b", "--dry-run"}, CommandMode::Auto, true, true, "a b"},
+      {{"-AUTO", "--dry-run", "--names", "x"}, CommandMode::Auto, true, true, "x"},
+      {{"-AUTO", "--names", ""}, CommandMode::Auto, false, true, ""},
+      {{"-AUTO", "--names"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-AUTO", "--names", "a", "--names", "b"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-AUTO", "--names=a", "--names=b"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-AUTO", "--DRY-RUN"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-AUTO", "--dry"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-AUTO", "x"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-AUTO", ""}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-AUTO --dry-run"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-AUTO "}, CommandMode::UnknownCommand, false, false, ""},
+      {{"--dry-run", "-AUTO"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-ADD", "--dry-run"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-CHECK", "--dry-run"}, CommandMode::UnknownCommand, false, false, ""},
+      {{"-add"}, CommandMode::Add, false, false, ""},
+      {{}, CommandMode::Help, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+    CommandLine line = parseArguments(c.arguments);
+    EXPECT_EQ(line.mode, c.mode) << shown;
+    EXPECT_EQ(line.autoOptions.dryRun, c.dryRun) << shown;
+    EXPECT_EQ(line.autoOptions.withNamesFile, c.withNamesFile) << shown;
+    EXPECT_EQ(line.autoOptions.namesFile, c.namesFile) << shown;
+  }
+  // The tail that messages show is the arguments joined by blanks.
+  EXPECT_EQ(parseArguments({"-AUTO", "--bogus", "a b"}).tail, "-AUTO --bogus a b");
+}
+
 }  // namespace
 }  // namespace kartuvo

@@ -62,6 +62,8 @@ void showHelpScreen(const RunState& run, bool insideACatalogue) {
   // The commands beyond the first eight, after them.
   static const MessagePair kLaterLines[] = {
       {"-CHECK           Comprueba las ROMS del directorio KNOW", "-CHECK           Check the ROMS of KNOW folder"},
+      {"-AUTO            A\xA4" "ade las ROMS que conoce la base de datos de software",
+       "-AUTO            ADD the ROMS the software database knows"},
   };
   Console& screen = console();
   for (const MessagePair& line : kLines) screen.printLine(pick(run, line));

@@ -1,4 +1,9 @@
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auto_roms.h"
 
 #include "check.h"
 #include "database_listing.h"
@@ -24,6 +29,11 @@ namespace kartuvo {
 namespace {
 
 using namespace run_sites;  // the location codes, sites.def
+
+// The last line of a dry run's standard error, however it ends.
+constexpr const char* kDryRunLine = "kartuvo: dry run: nothing was written\n";
+
+void tellDryRun() { platform::writeStandardError(kDryRunLine, std::char_traits<char>::length(kDryRunLine)); }
 
 // The help screen, for a help request and for a tail that names no command
 // (a usage error: exit status 2, and standard error names the tail). It
@@ -66,8 +76,10 @@ void tellWhatWentAmiss(const Console& screen, CommandMode mode, const InboxScan&
 
 // The run from the screen's set-up to the closing summary; returns the exit
 // status. A failure leaves it by the RunFailure of failRun.
-int runCourse(const std::string& commandTail) {
-  const CommandMode mode = parseCommandMode(commandTail);
+int runCourse(const CommandLine& line) {
+  const CommandMode mode = line.mode;
+  const std::string& commandTail = line.tail;
+  const bool dryRun = mode == CommandMode::Auto && line.autoOptions.dryRun;
   // Its one line and nothing else: not even the screen is set up.
   if (mode == CommandMode::Version) return printVersion();
 
@@ -80,7 +92,7 @@ int runCourse(const std::string& commandTail) {
   // A catalogue in one command: the folders first, so that the run can take
   // the lock in the system/ it made.
   if (mode == CommandMode::Spanish || mode == CommandMode::English) makeCatalogueFolders();
-  CatalogueLock lock = lockCatalogue(mode);
+  CatalogueLock lock = lockCatalogue(mode, !dryRun);
   settleLanguage(run, mode);
   if (mode == CommandMode::Rename) makeKnownFolder();
 
@@ -90,6 +102,8 @@ int runCourse(const std::string& commandTail) {
   // learn it from the exit status.
   unsigned imagesNotMoved = 0;
   InboxScan scan;
+  // A dry run's summary counts the records the catalogue would hold.
+  std::optional<std::uint64_t> recordsHeld;
   switch (mode) {
     case CommandMode::Spanish:
     case CommandMode::English:
@@ -106,6 +120,13 @@ int runCourse(const std::string& commandTail) {
     case CommandMode::Check:
       imagesNotMoved = runCheck(run);
       break;
+    case CommandMode::Auto: {
+      AutoOutcome outcome = runAutoRoms(run, line.autoOptions, scan);
+      // A refused line of the names file: the script's names were not all taken.
+      imagesNotMoved = outcome.refusedLines;
+      if (dryRun) recordsHeld = outcome.records;
+      break;
+    }
     case CommandMode::Help:
     case CommandMode::UnknownCommand:
     case CommandMode::Version:
@@ -119,10 +140,11 @@ int runCourse(const std::string& commandTail) {
     }
   }
 
-  printClosingSummary(run);
+  printClosingSummary(run, true, recordsHeld);
   lock.release();
   screen.flush();
   tellWhatWentAmiss(screen, mode, scan);
+  if (dryRun) tellDryRun();
   return screen.broken() || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
 }
 
@@ -131,7 +153,7 @@ int runCourse(const std::string& commandTail) {
 // report when both streams go to one file), then waits for a key when a
 // person sits at the terminal, so the cause shows under the report while
 // the program waits. Returns the exit status: 1, or 130 for *Break*.
-int reportRunFailure(const RunFailure& failure) {
+int reportRunFailure(const RunFailure& failure, bool dryRun) {
   enterReport();
   Console& screen = console();
   // *Break* follows the line typed at the prompt; a report starts a line.
@@ -143,6 +165,7 @@ int reportRunFailure(const RunFailure& failure) {
   // reads what failed while the program waits; it is written while the
   // terminal still turns a line feed into a new line.
   std::string lines = failure.userBreak ? std::string() : diagnosticLines(failure.cause);
+  if (dryRun) lines += kDryRunLine;
   if (!lines.empty()) platform::writeStandardError(lines.data(), lines.size());
   // When a person sits at the terminal, the report stays until a key is hit.
   if (platform::standardInputIsTerminal() && platform::standardOutputIsTerminal()) {
@@ -169,7 +192,7 @@ int reportRunFailure(const RunFailure& failure) {
 
 }  // namespace
 
-int runProgram(const std::string& commandTail) {
+int runProgram(const std::vector<std::string>& arguments) {
   // First of all: a standard stream the run was started without gets
   // /dev/null, before any file can be opened under its number.
   if (!platform::openMissingStandardStreams()) return 1;
@@ -182,12 +205,15 @@ int runProgram(const std::string& commandTail) {
   // their files are closed (appended lines written, unfinished replacements
   // thrown away), the catalogue is unlocked and the terminal is in its own
   // mode again, each by the destructor of what held it.
+  bool dryRun = false;
   try {
-    return runCourse(commandTail);
+    CommandLine line = parseArguments(arguments);
+    dryRun = line.mode == CommandMode::Auto && line.autoOptions.dryRun;
+    return runCourse(line);
   } catch (const RunFailure& failure) {
-    return reportRunFailure(failure);
+    return reportRunFailure(failure, dryRun);
   } catch (const std::bad_alloc&) {
-    return reportRunFailure(outOfMemoryFailure());
+    return reportRunFailure(outOfMemoryFailure(), dryRun);
   }
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kartuvo {
 
-// The whole run for the command tail; returns the exit status.
-int runProgram(const std::string& commandTail);
+// The whole run for the program's arguments (argv after the program's
+// name); returns the exit status.
+int runProgram(const std::vector<std::string>& arguments);
 
 }  // namespace kartuvo

@@ -41,7 +41,7 @@ void sweep(const WritingCommand& command) {
   std::uint64_t operations = countedCleanRun(command, clean, cleanFiles);
   ASSERT_EQ(clean.status, 0) << lf(clean.out);
   ASSERT_GT(operations, 0u);
-  unsigned faults = 0, survived = 0, unmoved = 0, unlisted = 0, unwritten = 0, brokenOff = 0;
+  unsigned faults = 0, survived = 0, unmoved = 0, unlisted = 0, unwritten = 0, brokenOff = 0, unreadDatabase = 0;
   for (std::uint64_t n = 1; n <= operations; ++n) {
     for (const Injected& error : kErrors) {
       std::string what = command.option + " with operation " + std::to_string(n) + " of " +
@@ -69,6 +69,13 @@ void sweep(const WritingCommand& command) {
           if (name == "system/temp.txt" || name == "system/roms.txt") continue;
           EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << what << ": " << name << " changed";
         }
+      } else if (command.option == "-AUTO" && run.status == 0 &&
+                 run.err == std::string("kartuvo: ") + kSoftwareDatabase + ": " + error.systemText + "\n") {
+        // The software database could not be read: never a failure of the
+        // run, which names nothing from it and says so; the next run names
+        // the images.
+        ++unreadDatabase;
+        EXPECT_NE(run.out.find(" is not in the software database; left for -ADD\r\n"), std::string::npos) << what;
       } else if (run.status == 0 && run.out.find(" could not be moved\r\n") == std::string::npos &&
                  run.out.find(" could not be renamed\r\n") == std::string::npos) {
         // The failure was one the run may pass over; then nothing may show it.
@@ -123,9 +130,9 @@ void sweep(const WritingCommand& command) {
     }
   }
   std::printf("[ figures  ] %s: %llu file operations, %u faults injected: %u passed over, %u moves reported, "
-              "%u unlistable INBOX, %u listings not written, %u folders broken off\n",
+              "%u unlistable INBOX, %u listings not written, %u folders broken off, %u software databases unread\n",
               command.option.c_str(), static_cast<unsigned long long>(operations), faults, survived, unmoved, unlisted,
-              unwritten, brokenOff);
+              unwritten, brokenOff, unreadDatabase);
   ::testing::Test::RecordProperty("faults_injected", static_cast<int>(faults));
 }
 

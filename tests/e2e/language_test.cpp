@@ -37,9 +37,12 @@ const char* kSpanishHelp =
     "-ENGLISH         Cambio de idioma al Ingles\n";
 
 // Inside a catalogue folder the lines of the later commands follow.
-const std::string kEnglishCatalogueHelp = std::string(kEnglishHelp) + "-CHECK           Check the ROMS of KNOW folder\n";
-const std::string kSpanishCatalogueHelp =
-    std::string(kSpanishHelp) + "-CHECK           Comprueba las ROMS del directorio KNOW\n";
+const std::string kEnglishCatalogueHelp = std::string(kEnglishHelp) +
+                                          "-CHECK           Check the ROMS of KNOW folder\n"
+                                          "-AUTO            ADD the ROMS the software database knows\n";
+const std::string kSpanishCatalogueHelp = std::string(kSpanishHelp) +
+                                          "-CHECK           Comprueba las ROMS del directorio KNOW\n"
+                                          "-AUTO            A\xA4" "ade las ROMS que conoce la base de datos de software\n";
 
 TEST(LanguageRun, EnglishWritesTheFileAndConfirms) {
   TempDir dir;

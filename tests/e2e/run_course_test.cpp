@@ -25,7 +25,8 @@ std::string englishHelp() {
       "-SHORT           Short database\n"
       "-SPANISH         Set language to Spanish\n"
       "-ENGLISH         Set language to English\n"
-      "-CHECK           Check the ROMS of KNOW folder\n");
+      "-CHECK           Check the ROMS of KNOW folder\n"
+      "-AUTO            ADD the ROMS the software database knows\n");
 }
 
 TEST(ClosingSummary, CountsWholeRecordsAndCreatesAMissingDatabase) {

@@ -123,6 +123,18 @@ void checkHeldHashes(const Files& after, const std::string& what) {
   }
 }
 
+// The software database -AUTO reads: two of the new images, one with a
+// remark; tiny.rom it does not know.
+std::string fixtureSoftwareDatabase() {
+  const auto& images = imageTable();
+  return "<?xml version=\"1.0\"?>\n<softwaredb>\n"
+         "<software><title>New One</title><dump><rom><hash>" +
+         sha1Hex(imageBytes(images[2].size, images[2].seed)) +
+         "</hash></rom></dump></software>\n"
+         "<software><title>Long Image</title><dump><remark>Demo</remark><rom><hash>" +
+         sha1Hex(imageBytes(images[3].size, images[3].seed)) + "</hash></rom></dump></software>\n</softwaredb>\n";
+}
+
 bool isImageFolderEntry(const std::string& name) {
   return (name.rfind("inbox/", 0) == 0 || name.rfind("know/", 0) == 0) && name.back() != '/';
 }
@@ -139,6 +151,7 @@ const std::vector<WritingCommand>& writingCommands() {
       {"-SPANISH", "", ""},
       {"-ENGLISH", "", ""},
       {"-CHECK", "", ""},
+      {"-AUTO", "", ""},
   };
   return commands;
 }
@@ -175,6 +188,7 @@ void makeFixture(const TempDir& dir) {
   dir.write("system/hashes.txt", hashLine(filedImageBytes(mike), recordBytes(mike.record, mike.name).substr(0, 64), mike.name));
   dir.write("knowroms.txt", "An older run's line\r\n");
   dir.write("list.txt", "An older listing\r\n");
+  dir.write(kSoftwareDatabase, fixtureSoftwareDatabase());
 }
 
 const std::map<std::string, std::string>& fixtureImages() {
@@ -191,6 +205,7 @@ RunOptions commandOptions(const WritingCommand& command) {
   RunOptions options;
   options.input = command.answers;
   options.env["TZ"] = "UTC";
+  if (command.option == "-AUTO") options.env["KARTUVO_SOFTWAREDB"] = kSoftwareDatabase;
   return options;
 }
 
@@ -241,7 +256,7 @@ void checkCutShort(const WritingCommand& command, const Files& before, const Fil
   const std::string oldDb = at(before, "system/msx.dat");
   const std::string newDb = at(clean, "system/msx.dat");
   const std::string db = at(after, "system/msx.dat");
-  if (command.option == "-ADD") {
+  if (command.option == "-ADD" || command.option == "-AUTO") {
     // Each answer's record is appended whole: the old records, then some of
     // the new ones.
     EXPECT_TRUE(isPrefix(oldDb, db) && isPrefix(db, newDb) && db.size() % 112 == 0)
@@ -289,7 +304,7 @@ unsigned checkRerunCompletes(const TempDir& dir, const WritingCommand& command, 
   RunOptions options = commandOptions(command);
   options.input = command.rerunAnswers;
   RunResult rerun = runKartuvo(dir, {command.option}, options);
-  EXPECT_EQ(rerun.status, 0) << what << ": the next run without faults failed:\n" << lf(rerun.out);
+  EXPECT_EQ(rerun.status, 0) << what << ": the next run without faults failed:\n" << lf(rerun.out) << rerun.err;
   Files after = normalisedSnapshot(dir);
   unsigned leftovers = 0;
   for (auto it = after.begin(); it != after.end();) {

@@ -21,7 +21,7 @@ struct WritingCommand {
   std::string rerunAnswers; // the input of a second run that completes the work
 };
 
-// -ADD, -EDIT (with piped answers), -RENAME, -SHORT, -LIST, -SPANISH, -ENGLISH, -CHECK.
+// -ADD, -EDIT (with piped answers), -RENAME, -SHORT, -LIST, -SPANISH, -ENGLISH, -CHECK, -AUTO.
 const std::vector<WritingCommand>& writingCommands();
 
 // The folder's files with the stamps of the rename log's headers made equal,
@@ -35,7 +35,9 @@ std::string differences(const Files& a, const Files& b);
 // in inbox/), five images in inbox/ (two known, three not, one with a long
 // name), two images in know/ that only -CHECK has work with (one record
 // without a line, one image under another name than its record's, whose
-// line system/hashes.txt holds), an old rename log and an old list.txt.
+// line system/hashes.txt holds), an old rename log and an old list.txt, and
+// the software database that -AUTO is pointed at (kSoftwareDatabase).
+inline constexpr const char* kSoftwareDatabase = "softwaredb.xml";
 void makeFixture(const TempDir& dir);
 // The images of the fixture by their bytes, and the name each has in inbox/.
 const std::map<std::string, std::string>& fixtureImages();  // bytes -> inbox file name
