@@ -5,6 +5,7 @@
 #include "auto_order.h"
 #include "console.h"
 #include "database_location.h"
+#include "filed_image_learning.h"
 #include "files.h"
 #include "image_record.h"
 #include "name_rules.h"
