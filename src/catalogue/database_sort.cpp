@@ -135,7 +135,7 @@ struct WorkingCopy {
 }  // namespace
 
 void runDatabaseSort(const RunState& run) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.clearScreen();
   screen.moveCursor(1, 1);
   screen.printText(pick(run, kTitle));
@@ -195,7 +195,7 @@ void runDatabaseSort(const RunState& run) {
     working.ours = true;
   }
 
-  SortProgress progress;
+  SortProgress progress{run.console};
   progress.label = pick(run, kProgressLabel);
   progress.count = count;
   for (std::uint32_t first = 1; first <= count;) {

@@ -29,20 +29,17 @@ std::string colourSequence(int foreground) {
 
 }  // namespace
 
-Console& console() {
-  static Console instance = [] {
-    ConsoleSetup setup;
-    setup.terminal = platform::standardOutputIsTerminal();
-    setup.utf8 = setup.terminal && platform::localeIsUtf8();
-    setup.colours = setup.terminal && !platform::coloursDisabled();
-    setup.watched = setup.terminal;
-    setup.keyboard = platform::standardInputIsTerminal();
-    setup.read = platform::standardOutputIsRead();
-    setup.echo = !setup.terminal && setup.keyboard;
-    setup.echoUtf8 = setup.echo && platform::localeIsUtf8();
-    return Console(setup);
-  }();
-  return instance;
+ConsoleSetup consoleSetupOfStreams() {
+  ConsoleSetup setup;
+  setup.terminal = platform::standardOutputIsTerminal();
+  setup.utf8 = setup.terminal && platform::localeIsUtf8();
+  setup.colours = setup.terminal && !platform::coloursDisabled();
+  setup.watched = setup.terminal;
+  setup.keyboard = platform::standardInputIsTerminal();
+  setup.read = platform::standardOutputIsRead();
+  setup.echo = !setup.terminal && setup.keyboard;
+  setup.echoUtf8 = setup.echo && platform::localeIsUtf8();
+  return setup;
 }
 
 void Console::setScreenColours(int foreground, int /*background*/, int /*border*/) {

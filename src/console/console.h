@@ -129,8 +129,9 @@ class Console {
   std::deque<std::string> shownLines_;
 };
 
-// The one console of the process, set up on first use from the streams.
-Console& console();
+// How the process's standard streams are connected now: the set-up of the
+// run's console, which the top of the run makes and hands down.
+ConsoleSetup consoleSetupOfStreams();
 
 // The printed text of a number: sign character (blank or "-"), digits, one
 // trailing blank; at most 7 significant digits, larger values in E form.

@@ -133,8 +133,7 @@ std::optional<std::string> lineValue(const std::string& line, LineRefusal* why) 
   return value;
 }
 
-std::string promptLine(const std::string& prompt, bool questionMark) {
-  Console& screen = console();
+std::string promptLine(Console& screen, const std::string& prompt, bool questionMark) {
   for (;;) {
     // The prompt goes from the cursor on; the fit rule does not move it.
     std::string shownPrompt = questionMark ? prompt + "? " : prompt;
@@ -158,7 +157,7 @@ std::string promptLine(const std::string& prompt, bool questionMark) {
     if (std::optional<std::string> value = lineValue(line, &why)) return *value;
     screen.endLine();
     screen.printLine("Redo from start");
-    tellWhy(why == LineRefusal::Comma
+    tellWhy(screen, why == LineRefusal::Comma
                 ? "a comma ends an answer; put the name in double quotes to keep it"
                 : "an answer in double quotes ends at its closing quote; nothing may follow it");
   }
@@ -203,12 +202,12 @@ UnusedAnswerLines countUnusedAnswerLines() {
   return unused;
 }
 
-void reportUnusedAnswerLines() {
+void reportUnusedAnswerLines(Console& screen) {
   UnusedAnswerLines unused = countUnusedAnswerLines();
   if (unused.lines == 0) return;
   std::string count = std::to_string(unused.lines);
   if (unused.atLeast) count = "at least " + count;
-  tellWhy(count + (unused.lines == 1 ? " answer line was not used" : " answer lines were not used"));
+  tellWhy(screen, count + (unused.lines == 1 ? " answer line was not used" : " answer lines were not used"));
 }
 
 }  // namespace kartuvo

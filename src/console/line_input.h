@@ -8,12 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "console.h"
+
 namespace kartuvo {
 
 // Shows the prompt (followed by "? " when questionMark is set), reads one
 // line and returns its value. A rejected line prints "Redo from start" and
 // asks again; Ctrl+C ends the run with *Break*.
-std::string promptLine(const std::string& prompt, bool questionMark);
+std::string promptLine(Console& screen, const std::string& prompt, bool questionMark);
 
 // Why a line was rejected: a comma ended an unquoted value with text after
 // it, or something follows the closing double quote.
@@ -34,6 +36,6 @@ struct UnusedAnswerLines {
 };
 UnusedAnswerLines countUnusedAnswerLines();
 // "kartuvo: 3 answer lines were not used" on standard error, when there are.
-void reportUnusedAnswerLines();
+void reportUnusedAnswerLines(Console& screen);
 
 }  // namespace kartuvo

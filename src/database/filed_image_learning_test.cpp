@@ -53,7 +53,8 @@ TEST(LearnFiledImage, OnlyTheRecordsOwnSignatureIsLearnedAndOnlyOnce) {
     here.dir.makeFolder("know");
     if (c.filed) here.dir.write("know/Super_Game~Demo~.rom", *c.filed);
     if (c.folder) here.dir.makeFolder("know/Super_Game~Demo~.rom");
-    HashFile hashes;
+    Console screen;
+    HashFile hashes{screen};
     const HashLine old{platform::hashBytes("old", 3), record.signature, record.name};
     if (c.hasLine) (void)appendHashLine(hashes, old);
     EXPECT_EQ(filedImagePath(record.name), "know/Super_Game~Demo~.rom");

@@ -100,12 +100,12 @@ struct NameBook {
 // The search text, typed at the search prompt; empty when the user left with
 // the exit word.
 bool askSearchText(const RunState& run, std::string& typed) {
-  Console& screen = console();
+  Console& screen = run.console;
   for (;;) {
     screen.printLine("");
     screen.printLine(pick(run, kSearchInstruction));
-    typed = promptLine(kPrompt, false);
-    if (typed.size() > kNameSize) tellWhy(tooLongReason("a search text", typed));
+    typed = promptLine(run.console, kPrompt, false);
+    if (typed.size() > kNameSize) tellWhy(run.console, tooLongReason("a search text", typed));
     if (typed.empty() || typed.size() > kNameSize) continue;
     return typed != kQuitWord;
   }
@@ -128,7 +128,7 @@ bool holdsSearchText(std::string_view field, const std::string& search) {
 }
 
 void printDuplicateLines(const RunState& run) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.printLine(pick(run, kDuplicateFirst));
   screen.printLine(pick(run, kDuplicateSecond));
   screen.printLine("");
@@ -140,7 +140,7 @@ void printDuplicateLines(const RunState& run) {
 // keeps its name and `filesNotRenamed` counts it.
 bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, HashFile& hashes,
                     std::size_t index, const std::string& currentName, unsigned& filesNotRenamed) {
-  Console& screen = console();
+  Console& screen = run.console;
   for (;;) {
     screen.printLine("");
     screen.printText(pick(run, kRenameRequest));
@@ -148,13 +148,13 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
     screen.printText(currentName);
     screen.setColour(kNormalColour);
     screen.printLine(pick(run, kRenameHint));
-    std::string typed = promptLine(kPrompt, false);
+    std::string typed = promptLine(run.console, kPrompt, false);
     TypedNameAnswer answer = judgeTypedName(forbiddenCharacters(), typed);
     switch (answer.verdict) {
       case TypedNameVerdict::Quit:
         return false;
       case TypedNameVerdict::TooLong:
-        tellWhy(tooLongReason("a name", typed));
+        tellWhy(run.console, tooLongReason("a name", typed));
         continue;
       case TypedNameVerdict::Empty:
         return true;
@@ -165,7 +165,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
     // another letter case or be typed again unchanged.
     if (std::uint32_t holder = book.heldByAnother(answer.field, index)) {
       printDuplicateLines(run);
-      tellWhy(takenReason(trimBlanks(std::string_view(book.field(holder - 1), kNameSize))));
+      tellWhy(run.console, takenReason(trimBlanks(std::string_view(book.field(holder - 1), kNameSize))));
       continue;
     }
     std::string newName = trimNameField(answer.field);
@@ -182,7 +182,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
       // A file in know/ under the new name is another image: the name is
       // taken as if a record held it, and nothing is written.
       printDuplicateLines(run);
-      tellWhy(quotedName(newName) + " is taken: " + filed.shownTo + " already exists");
+      tellWhy(run.console, quotedName(newName) + " is taken: " + filed.shownTo + " already exists");
       continue;
     }
     // The line under the new name first, then the image, then the name,
@@ -213,7 +213,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
         std::string why = outcome.result == CommandResult::DifferentTargetExists
                               ? filed.shownTo + " already exists"
                               : systemErrorText(outcome.error);
-        tellWhy(filed.shownFrom + " cannot be renamed to " + filed.shownTo + ": " + why + "; " +
+        tellWhy(run.console, filed.shownFrom + " cannot be renamed to " + filed.shownTo + ": " + why + "; " +
                 quotedName(currentName) + " keeps its name");
         return true;
       }
@@ -231,7 +231,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
 }  // namespace
 
 unsigned runNameEditor(const RunState& run) {
-  Console& screen = console();
+  Console& screen = run.console;
   // The count is taken once; the walk and every duplicate test use it.
   RomDatabase db;
   open(db, kDatabasePath, kSiteCountOpen);
@@ -244,7 +244,7 @@ unsigned runNameEditor(const RunState& run) {
   // asked, with the report its first write would give. Without a record
   // there is nothing to rename, so nothing to refuse.
   if (count > 0 && db.access == platform::Access::ReadOnly) failRunRefused(db, kSiteWriteName);
-  HashFile hashes;
+  HashFile hashes{run.console};
   refuseHashFileThroughLink(hashes);
   loadHashFile(hashes);
   if (count > 0) prepareHashFileForAppending(hashes);

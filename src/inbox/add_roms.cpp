@@ -21,10 +21,10 @@ using namespace add_sites;  // the location codes, sites.def
 // or, for a variant, which record it resembles and that it differs.
 void printNotice(const RunState& run, const RomCatalogue& catalogue, const ShortNameTable& shortNames,
                  const std::string& baseName, std::uint32_t resembled) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.printText(pick(run, {"La ROM ", "The ROM "}));
   screen.setColour(kHighlightColour);
-  printImageName(shortNames, baseName);
+  printImageName(screen, shortNames, baseName);
   screen.setColour(kNormalColour);
   if (resembled == 0) {
     screen.printLine(pick(run, {" no se encuentra en la base de datos", " is not found in database"}));
@@ -44,18 +44,18 @@ void printNotice(const RunState& run, const RomCatalogue& catalogue, const Short
 // of this run without its line.
 bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, HashFile& hashes,
                       const ShortNameTable& shortNames, const InboxImage& image, std::uint32_t resembled) {
-  Console& screen = console();
+  Console& screen = run.console;
   const std::string& baseName = image.baseName;
   for (;;) {
     printNotice(run, catalogue, shortNames, baseName, resembled);
     screen.printLine(pick(run, {"Dale un nombre o presiona ENTER para seguir",
                                 "Type a new name or press ENTER to skip"}));
-    std::string answer = promptLine(pick(run, {"Nombre de la ROM ", "ROM name"}), true);
+    std::string answer = promptLine(run.console, pick(run, {"Nombre de la ROM ", "ROM name"}), true);
     TypedNameAnswer typed = judgeTypedName(forbiddenCharacters(), answer);
     switch (typed.verdict) {
       case TypedNameVerdict::Quit: return true;
       case TypedNameVerdict::TooLong:
-        tellWhy(tooLongReason("a name", answer));
+        tellWhy(run.console, tooLongReason("a name", answer));
         continue;
       case TypedNameVerdict::Empty: return false;
       case TypedNameVerdict::Name: break;
@@ -65,7 +65,7 @@ bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, HashFile& ha
                                   "This ROM name alredy exist on database"}));
       screen.printLine(pick(run, {"Dale otro nombre por favor", "Please enter another name for this ROM"}));
       screen.printLine("");
-      tellWhy(takenReason(trimNameField(recordAt(catalogue, holder).name)));
+      tellWhy(run.console, takenReason(trimNameField(recordAt(catalogue, holder).name)));
       continue;
     }
     DatabaseRecord record{image.identity.signature, typed.field};
@@ -96,8 +96,8 @@ bool stillThere(const ShortNameTable& shortNames, const InboxImage& image) {
 }  // namespace
 
 void runAddRoms(const RunState& run, const InboxScan& scan) {
-  Console& screen = console();
-  HashFile hashes;
+  Console& screen = run.console;
+  HashFile hashes{run.console};
   refuseHashFileThroughLink(hashes);
   RomCatalogue catalogue;
   loadCatalogue(catalogue);

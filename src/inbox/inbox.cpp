@@ -8,18 +8,19 @@ namespace kartuvo {
 
 std::string imageBaseName(const std::string& imageListLine) { return trimBlanks(imageListLine); }
 
-void printImageName(const ShortNameTable& shortNames, const std::string& baseName, const char* extension) {
+void printImageName(Console& screen, const ShortNameTable& shortNames, const std::string& baseName,
+                    const char* extension) {
   ImageName name = imageDisplayName(shortNames, baseName);
   name.text += extension;
-  if (name.fileSystemText) console().printFileSystemText(name.text);
-  else console().printText(name.text);
+  if (name.fileSystemText) screen.printFileSystemText(name.text);
+  else screen.printText(name.text);
 }
 
 void reportVanishedImage(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.printText(pick(run, {"La ROM ", "The ROM "}));
   screen.setColour(kHighlightColour);
-  printImageName(shortNames, baseName);
+  printImageName(screen, shortNames, baseName);
   screen.setColour(kNormalColour);
   screen.printLine(pick(run, {" ya no esta en el directorio INBOX", " is no longer in INBOX folder"}));
 }

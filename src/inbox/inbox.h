@@ -77,7 +77,7 @@ std::vector<SignatureBytes> signaturesOf(const std::vector<InboxImage>& images);
 // Prints how messages name an image (command_interpreter.h): the real base
 // name for an alias, the short name otherwise; `extension` follows it, in
 // the same item of the fit rule.
-void printImageName(const ShortNameTable& shortNames, const std::string& baseName,
+void printImageName(Console& screen, const ShortNameTable& shortNames, const std::string& baseName,
                     const char* extension = "");
 
 // "The ROM <base> is no longer in INBOX folder", for an image that went away

@@ -38,7 +38,7 @@ void tellIfInboxIsNoFolder() {
 }  // namespace
 
 bool scanInbox(const RunState& run, InboxScan& scan) {
-  Console& screen = console();
+  Console& screen = run.console;
   // Opening creates an empty database when there is none yet.
   RomDatabase db;
   open(db, kDatabasePath, kSiteOpenDatabase);

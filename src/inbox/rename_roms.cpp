@@ -25,11 +25,11 @@ struct RenameCounts {
 // The image file is named as base name + ".rom", the real base name in
 // place of an alias.
 void reportUnknownImage(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.setColour(kNormalColour);
   screen.printText("ROM ");
   screen.setColour(kHighlightColour);
-  printImageName(shortNames, baseName, ".rom");
+  printImageName(screen, shortNames, baseName, ".rom");
   screen.setColour(kNormalColour);
   if (run.language == Language::Spanish) {
     screen.printLine(" no reconocida");
@@ -45,11 +45,11 @@ void reportUnknownImage(const RunState& run, const ShortNameTable& shortNames, c
 // inbox/ for -ADD, like an unknown image.
 void reportVariant(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName,
                    const std::string& resembled) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.setColour(kNormalColour);
   screen.printText("ROM ");
   screen.setColour(kHighlightColour);
-  printImageName(shortNames, baseName, ".rom");
+  printImageName(screen, shortNames, baseName, ".rom");
   screen.setColour(kNormalColour);
   screen.printText(pick(run, {" se parece a ", " resembles "}));
   screen.setColour(kHighlightColour);
@@ -67,11 +67,11 @@ void reportVariant(const RunState& run, const ShortNameTable& shortNames, const 
 
 void reportFailedMove(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName,
                       const CommandOutcome& outcome) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.setColour(kNormalColour);
   screen.printText("ROM ");
   screen.setColour(kHighlightColour);
-  printImageName(shortNames, baseName, ".rom");
+  printImageName(screen, shortNames, baseName, ".rom");
   screen.setColour(kNormalColour);
   screen.printLine(pick(run, {" no se ha podido mover", " could not be moved"}));
   if (outcome.result == CommandResult::DifferentTargetExists) {
@@ -84,8 +84,7 @@ void reportFailedMove(const RunState& run, const ShortNameTable& shortNames, con
   screen.printLine("");
 }
 
-void printCount(unsigned count, const char* label) {
-  Console& screen = console();
+void printCount(Console& screen, unsigned count, const char* label) {
   screen.printNumber(count);
   screen.printLine(label);
 }
@@ -93,12 +92,12 @@ void printCount(unsigned count, const char* label) {
 }  // namespace
 
 unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
-  Console& screen = console();
+  Console& screen = run.console;
   RenameCounts counts;
   // A link in the place of a file that is appended to stops the run before
   // the first change.
   refuseAppendingThroughLink(kRenameLogPath, kSiteOpenLog);
-  HashFile hashes;
+  HashFile hashes{run.console};
   refuseHashFileThroughLink(hashes);
   // Best effort: an image that keeps its read-only mark still moves (a
   // rename needs no write permission on the file itself).
@@ -169,9 +168,9 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
   screen.setColour(kNormalColour);
   screen.printLine("");
   screen.printLine(pick(run, {"Proceso terminado", "Job done"}));
-  printCount(counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
-  printCount(counts.unknown, pick(run, {"ROMS desconocidas", "unknow ROMS"}));
-  if (counts.notMoved > 0) printCount(counts.notMoved, pick(run, {"ROMS no movidas", "ROMS not moved"}));
+  printCount(run.console, counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
+  printCount(run.console, counts.unknown, pick(run, {"ROMS desconocidas", "unknow ROMS"}));
+  if (counts.notMoved > 0) printCount(run.console, counts.notMoved, pick(run, {"ROMS no movidas", "ROMS not moved"}));
   return counts.notMoved;
 }
 

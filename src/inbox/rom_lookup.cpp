@@ -5,7 +5,7 @@
 namespace kartuvo {
 
 void printFoundRecord(const RunState& run, const RomCatalogue& catalogue, std::uint32_t n) {
-  Console& screen = console();
+  Console& screen = run.console;
   const NameField name = recordAt(catalogue, n).name;
   std::size_t size = name.size();
   while (size > 0 && name[size - 1] == ' ') --size;

@@ -22,7 +22,7 @@ void writeLanguageFile(const char* word) {
 }  // namespace
 
 void settleLanguage(RunState& run, CommandMode mode) {
-  Console& screen = console();
+  Console& screen = run.console;
   if (mode == CommandMode::Spanish) {
     writeLanguageFile("SPANISH");
     run.language = Language::Spanish;
@@ -63,7 +63,7 @@ void showHelpScreen(const RunState& run, bool insideACatalogue) {
   static const MessagePair kLaterLines[] = {
       {"-CHECK           Comprueba las ROMS del directorio KNOW", "-CHECK           Check the ROMS of KNOW folder"},
   };
-  Console& screen = console();
+  Console& screen = run.console;
   for (const MessagePair& line : kLines) screen.printLine(pick(run, line));
   if (!insideACatalogue) return;
   for (const MessagePair& line : kLaterLines) screen.printLine(pick(run, line));

@@ -30,7 +30,7 @@ using namespace run_sites;  // the location codes, sites.def
 // takes no lock. Outside a catalogue folder it speaks English, counts no
 // database and makes no file, and standard error tells how to start one.
 int runHelpScreen(RunState& run, CommandMode mode, const std::string& commandTail) {
-  Console& screen = console();
+  Console& screen = run.console;
   const bool catalogueFolder = !outsideACatalogue();
   if (catalogueFolder) settleLanguage(run, mode);
   else run.language = Language::English;
@@ -48,13 +48,12 @@ int runHelpScreen(RunState& run, CommandMode mode, const std::string& commandTai
 
 // The run from the screen's set-up to the closing summary; returns the exit
 // status. A failure leaves it by the RunFailure of failRun.
-int runCourse(const std::string& commandTail) {
+int runCourse(Console& screen, const std::string& commandTail) {
   const CommandMode mode = parseCommandMode(commandTail);
   // Its one line and nothing else: not even the screen is set up.
   if (mode == CommandMode::Version) return printVersion();
 
-  RunState run;
-  Console& screen = console();
+  RunState run{screen};
   screen.setScreenColours(kNormalColour, 0, 0);
   screen.clearScreen();
 
@@ -117,7 +116,7 @@ int runCourse(const std::string& commandTail) {
   }
   // Piped answers left over tell a script that its answers and the
   // questions did not match.
-  if (mode == CommandMode::Add || mode == CommandMode::Edit) reportUnusedAnswerLines();
+  if (mode == CommandMode::Add || mode == CommandMode::Edit) reportUnusedAnswerLines(screen);
   return screen.broken() || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
 }
 
@@ -126,9 +125,8 @@ int runCourse(const std::string& commandTail) {
 // report when both streams go to one file), then waits for a key when a
 // person sits at the terminal, so the cause shows under the report while
 // the program waits. Returns the exit status: 1, or 130 for *Break*.
-int reportRunFailure(const RunFailure& failure) {
+int reportRunFailure(Console& screen, const RunFailure& failure) {
   enterReport();
-  Console& screen = console();
   // *Break* follows the line typed at the prompt; a report starts a line.
   if (!failure.userBreak) screen.endLine();
   screen.printLine(reportLine(failure));
@@ -177,12 +175,15 @@ int runProgram(const std::string& commandTail) {
   // their files are closed (appended lines written, unfinished replacements
   // thrown away), the catalogue is unlocked and the terminal is in its own
   // mode again, each by the destructor of what held it.
+  // The one console of the run, made from the streams as they are now; every
+  // step of the run prints on it, the report too.
+  Console screen(consoleSetupOfStreams());
   try {
-    return runCourse(commandTail);
+    return runCourse(screen, commandTail);
   } catch (const RunFailure& failure) {
-    return reportRunFailure(failure);
+    return reportRunFailure(screen, failure);
   } catch (const std::bad_alloc&) {
-    return reportRunFailure(outOfMemoryFailure());
+    return reportRunFailure(screen, outOfMemoryFailure());
   }
 }
 

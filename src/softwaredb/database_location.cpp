@@ -38,12 +38,12 @@ std::string findSoftwareDatabase(const std::vector<std::string>& candidates) {
   return std::string();
 }
 
-SoftwareDatabase loadSoftwareDatabase() {
+SoftwareDatabase loadSoftwareDatabase(Console& screen) {
   std::string path = findSoftwareDatabase(
       softwareDatabaseCandidates(platform::environmentVariable, platform::windowsPaths()));
   if (path.empty()) return SoftwareDatabase{};
   SoftwareDatabase database = readSoftwareDatabase(path);
-  if (!database.problem.empty()) tellWhy(database.path + ": " + database.problem);
+  if (!database.problem.empty()) tellWhy(screen, database.path + ": " + database.problem);
   return database;
 }
 

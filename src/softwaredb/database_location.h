@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "software_database.h"
 
 namespace kartuvo {
@@ -28,7 +29,8 @@ std::string findSoftwareDatabase(const std::vector<std::string>& candidates);
 
 // Finds the database in the process's environment and reads it. A damaged
 // file gives one line on standard error ("kartuvo: <file>: <what>") and
-// what could be read; no file gives an empty table, silently.
-SoftwareDatabase loadSoftwareDatabase();
+// what could be read (after what `screen` has printed); no file gives an
+// empty table, silently.
+SoftwareDatabase loadSoftwareDatabase(Console& screen);
 
 }  // namespace kartuvo

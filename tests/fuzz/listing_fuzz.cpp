@@ -140,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(lines == files.size() + 4);
 
-  RunState run;
+  Console screen({.read = false});  // redirected; what it prints is not looked at
+  RunState run{screen};
   run.language = Language::English;
   InboxScan scan;
   bool found = scanInbox(run, scan);
