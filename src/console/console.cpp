@@ -197,7 +197,9 @@ void Console::writeControl(std::string_view sequence) {
 void Console::flush() {
   if (setup_.watched) lastFlushMs_ = platform::monotonicMilliseconds();
   if (pending_.empty()) return;
-  if (!broken_) {
+  if (setup_.output != nullptr) {
+    setup_.output->append(pending_);
+  } else if (!broken_) {
     if (int error = platform::writeStandardOutput(pending_.data(), pending_.size())) {
       broken_ = true;
       brokenError_ = error;

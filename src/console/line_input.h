@@ -34,7 +34,7 @@ struct UnusedAnswerLines {
   std::uint64_t lines = 0;
   bool atLeast = false;
 };
-UnusedAnswerLines countUnusedAnswerLines();
+UnusedAnswerLines countUnusedAnswerLines(Console& screen);
 // "kartuvo: 3 answer lines were not used" on standard error, when there are.
 void reportUnusedAnswerLines(Console& screen);
 
