@@ -1,8 +1,10 @@
-#include "inbox.h"
+#include "add_roms.h"
 
 #include <cerrno>
 
 #include "files.h"
+#include "image_messages.h"
+#include "inbox_images.h"
 #include "record_choice.h"
 #include "name_rules.h"
 #include "console.h"

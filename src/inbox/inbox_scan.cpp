@@ -1,4 +1,4 @@
-#include "inbox.h"
+#include "inbox_scan.h"
 
 #include <cerrno>
 
@@ -6,6 +6,7 @@
 #include "terminal.h"
 #include "command_interpreter.h"
 #include "console.h"
+#include "rom_database.h"
 #include "text_file.h"
 #include "sites.h"
 

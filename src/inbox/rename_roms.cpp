@@ -1,5 +1,7 @@
-#include "inbox.h"
+#include "rename_roms.h"
 
+#include "image_messages.h"
+#include "inbox_images.h"
 #include "rename_log.h"
 #include "record_choice.h"
 #include "name_rules.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "inbox.h"
+#include "inbox_scan.h"
 #include "native_commands.h"
 #include "short_names.h"
 #include "run_state.h"

@@ -1,12 +1,11 @@
-#include "inbox.h"
+#include "image_messages.h"
 
-#include "name_rules.h"
+#include <string_view>
+
 #include "command_interpreter.h"
 #include "console.h"
 
 namespace kartuvo {
-
-std::string imageBaseName(const std::string& imageListLine) { return trimBlanks(imageListLine); }
 
 void printImageName(Console& screen, const ShortNameTable& shortNames, const std::string& baseName,
                     const char* extension) {
@@ -23,6 +22,17 @@ void reportVanishedImage(const RunState& run, const ShortNameTable& shortNames, 
   printImageName(screen, shortNames, baseName);
   screen.setColour(kNormalColour);
   screen.printLine(pick(run, {" ya no esta en el directorio INBOX", " is no longer in INBOX folder"}));
+}
+
+void printFoundRecord(const RunState& run, const RomCatalogue& catalogue, std::uint32_t n) {
+  Console& screen = run.console;
+  const NameField name = recordAt(catalogue, n).name;
+  std::size_t size = name.size();
+  while (size > 0 && name[size - 1] == ' ') --size;
+  screen.setColour(kHighlightColour);
+  screen.printText(std::string_view(name.data(), size));
+  screen.setColour(kNormalColour);
+  screen.printLine(pick(run, {" encontrada ...", " found ..."}));
 }
 
 }  // namespace kartuvo

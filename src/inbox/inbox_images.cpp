@@ -1,9 +1,12 @@
-#include "inbox.h"
+#include "inbox_images.h"
 
 #include "command_interpreter.h"
+#include "name_rules.h"
 #include "sites.h"
 
 namespace kartuvo {
+
+std::string imageBaseName(const std::string& imageListLine) { return trimBlanks(imageListLine); }
 
 std::vector<InboxImage> readInboxImages(const ShortNameTable& shortNames, TextFile& imageList,
                                         const ImageListSites& sites) {
