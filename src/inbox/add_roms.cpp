@@ -24,10 +24,7 @@ using namespace add_sites;  // the location codes, sites.def
 void printNotice(const RunState& run, const RomCatalogue& catalogue, const ShortNameTable& shortNames,
                  const std::string& baseName, std::uint32_t resembled) {
   Console& screen = run.console;
-  screen.printText(pick(run, {"La ROM ", "The ROM "}));
-  screen.setColour(kHighlightColour);
-  printImageName(screen, shortNames, baseName);
-  screen.setColour(kNormalColour);
+  printImageLead(screen, pick(run, {"La ROM ", "The ROM "}), shortNames, baseName);
   if (resembled == 0) {
     screen.printLine(pick(run, {" no se encuentra en la base de datos", " is not found in database"}));
     return;

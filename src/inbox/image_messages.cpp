@@ -15,12 +15,18 @@ void printImageName(Console& screen, const ShortNameTable& shortNames, const std
   else screen.printText(name.text);
 }
 
+void printImageLead(Console& screen, std::string_view lead, const ShortNameTable& shortNames,
+                    const std::string& baseName, const char* extension) {
+  screen.setColour(kNormalColour);
+  screen.printText(lead);
+  screen.setColour(kHighlightColour);
+  printImageName(screen, shortNames, baseName, extension);
+  screen.setColour(kNormalColour);
+}
+
 void reportVanishedImage(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName) {
   Console& screen = run.console;
-  screen.printText(pick(run, {"La ROM ", "The ROM "}));
-  screen.setColour(kHighlightColour);
-  printImageName(screen, shortNames, baseName);
-  screen.setColour(kNormalColour);
+  printImageLead(screen, pick(run, {"La ROM ", "The ROM "}), shortNames, baseName);
   screen.printLine(pick(run, {" ya no esta en el directorio INBOX", " is no longer in INBOX folder"}));
 }
 

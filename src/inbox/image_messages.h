@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "command_interpreter.h"
 #include "console.h"
@@ -18,6 +19,13 @@ namespace kartuvo {
 // the same item of the fit rule.
 void printImageName(Console& screen, const ShortNameTable& shortNames, const std::string& baseName,
                     const char* extension = "");
+
+// How every line of -ADD and -RENAME about an image begins: `lead` ("ROM ",
+// "The ROM ") in the normal colour, then the image's name and `extension`
+// in the highlight colour; the colour is the normal one after it, and the
+// caller goes on with the rest of the line.
+void printImageLead(Console& screen, std::string_view lead, const ShortNameTable& shortNames,
+                    const std::string& baseName, const char* extension = "");
 
 // "The ROM <base> is no longer in INBOX folder", for an image that went away
 // between the scan and its turn.

@@ -28,11 +28,7 @@ struct RenameCounts {
 // place of an alias.
 void reportUnknownImage(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName) {
   Console& screen = run.console;
-  screen.setColour(kNormalColour);
-  screen.printText("ROM ");
-  screen.setColour(kHighlightColour);
-  printImageName(screen, shortNames, baseName, ".rom");
-  screen.setColour(kNormalColour);
+  printImageLead(screen, "ROM ", shortNames, baseName, ".rom");
   if (run.language == Language::Spanish) {
     screen.printLine(" no reconocida");
     screen.printLine("Usa KARTUVO -ADD para a\xA4" "adirla a la base de datos");
@@ -48,11 +44,7 @@ void reportUnknownImage(const RunState& run, const ShortNameTable& shortNames, c
 void reportVariant(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName,
                    const std::string& resembled) {
   Console& screen = run.console;
-  screen.setColour(kNormalColour);
-  screen.printText("ROM ");
-  screen.setColour(kHighlightColour);
-  printImageName(screen, shortNames, baseName, ".rom");
-  screen.setColour(kNormalColour);
+  printImageLead(screen, "ROM ", shortNames, baseName, ".rom");
   screen.printText(pick(run, {" se parece a ", " resembles "}));
   screen.setColour(kHighlightColour);
   screen.printText(resembled);
@@ -70,11 +62,7 @@ void reportVariant(const RunState& run, const ShortNameTable& shortNames, const 
 void reportFailedMove(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName,
                       const CommandOutcome& outcome) {
   Console& screen = run.console;
-  screen.setColour(kNormalColour);
-  screen.printText("ROM ");
-  screen.setColour(kHighlightColour);
-  printImageName(screen, shortNames, baseName, ".rom");
-  screen.setColour(kNormalColour);
+  printImageLead(screen, "ROM ", shortNames, baseName, ".rom");
   screen.printLine(pick(run, {" no se ha podido mover", " could not be moved"}));
   if (outcome.result == CommandResult::DifferentTargetExists) {
     screen.printLine(pick(run, {"Ya existe un fichero distinto con ese nombre en KNOW",
