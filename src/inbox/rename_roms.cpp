@@ -1,7 +1,10 @@
 #include "rename_roms.h"
 
+#include <optional>
+
 #include "image_messages.h"
 #include "inbox_images.h"
+#include "logged_move.h"
 #include "rename_log.h"
 #include "record_choice.h"
 #include "name_rules.h"
@@ -127,19 +130,14 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
       continue;
     }
     // The record's line and the log's line are in their files before the
-    // move and taken off again when the move fails: every image in know/
-    // has both, whenever a run stops.
-    AppendedHashLine learned;
-    bool learning = choice.owner == ImageOwner::Learning;
-    if (learning) learned = appendHashLine(hashes, lineFor(record, image.identity.hash));
-    std::uint64_t logBefore = writeLogName(log, storedForm);
+    // move and taken off again when the move fails.
+    std::optional<HashLine> learned;
+    if (choice.owner == ImageOwner::Learning) learned = lineFor(record, image.identity.hash);
     // Each path is one literal file name, whatever the catalogue name holds;
     // the image's file is the one the scan's short name stands for.
     MoveCommand move{"inbox\\" + imageFileName, "know\\" + targetFileName(storedForm)};
-    CommandOutcome moved = runCommand(move, scan.shortNames);
+    CommandOutcome moved = moveWithLines(log, hashes, learned, storedForm, move, scan.shortNames);
     if (moved.result != CommandResult::Done) {
-      takeBackLogName(log, logBefore);
-      if (learning) takeBackHashLine(hashes, learned);
       ++counts.notMoved;
       reportFailedMove(run, scan.shortNames, baseName, moved);
       continue;
