@@ -84,7 +84,7 @@ set(KARTUVO_WINE_CASES
   PipedAnswersFailing.* Listing.* NameEditor.* OddFiles.* ClosingSummary.* LanguageFile.* LanguageStep.*
   Database.* ScanFiles.* ScratchFiles.* DatabaseSort.* Diagnostics.* AbandonedReplacements.*
   CatalogueLock.* Cases/ReadOnlyMark.* Cases/OddFileInPlace.* TwoRunsAtOnce.StartedAtTheSameMomentNothingIsLost CheckKnow.*
-  ImageIdentity.* WindowsConsole.*
+  ImageIdentity.* WindowsConsole.* SuggestedNamesDatabase.*
   # The fault plan of the Windows build's faulty twin, every operation of a
   # run failing in turn: the plan is asked at the same front on every system.
   EveryWritingCommand/FaultInjection.EveryOperationFailingInTurn/LIST

@@ -30,6 +30,9 @@ namespace {
 using namespace check_sites;  // the location codes, sites.def
 
 constexpr ImageSignatureSites kInboxSampling{kSiteOpenInboxImage, kSiteReadInboxSample, kSiteCloseInboxImage};
+// Reading an image whole fails at one site, whichever step of it fails.
+constexpr ImageSignatureSites kKnownHashing{kSiteHashKnownImage, kSiteHashKnownImage, kSiteHashKnownImage};
+constexpr ImageSignatureSites kInboxHashing{kSiteHashInboxImage, kSiteHashInboxImage, kSiteHashInboxImage};
 
 // Below this many images a run is over before a progress display would
 // tell anything; above it a terminal shows at most this many dots.
@@ -39,7 +42,7 @@ constexpr std::size_t kProgressDots = 32;
 // A file of know/ and what the records say of it.
 struct KnownImage {
   std::string name;  // the real file name
-  FiledImage image;
+  ImageIdentity image;
   bool read = false;            // false: gone between the listing and its turn
   std::uint32_t record = 0;     // the record whose target file it is
   std::uint32_t holder = 0;     // the first record whose line holds its SHA-1
@@ -85,7 +88,7 @@ std::vector<KnownImage> readKnownImages(const RunState& run) {
   std::vector<KnownImage> images(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     images[i].name = files[i].name;
-    images[i].read = hashFiledImage(folder + "/" + files[i].name, images[i].image, kSiteHashKnownImage);
+    images[i].read = hashFiledImage(folder + "/" + files[i].name, images[i].image, kKnownHashing);
     for (; dots && shown < (i + 1) * kProgressDots / files.size(); ++shown) screen.printText(".");
   }
   endCheckHeading(run);
@@ -127,8 +130,8 @@ std::unordered_set<std::string> inboxHashes(const std::unordered_set<std::string
     SignatureBytes signature{};
     if (!readImageSignature(path, signature, kInboxSampling)) continue;
     if (!signatures.count(std::string(signature.begin(), signature.end()))) continue;
-    FiledImage image;
-    if (hashFiledImage(path, image, kSiteHashInboxImage)) found.insert(sha1Key(image.hash));
+    ImageIdentity image;
+    if (hashFiledImage(path, image, kInboxHashing)) found.insert(sha1Key(image.hash));
   }
   return found;
 }
@@ -207,7 +210,7 @@ unsigned runCheck(const RunState& run) {
     if (known.record != 0) {
       if (!known.changed) continue;
       ++counts.changed;
-      reportChangedImage(run, known.name, known.sameSignature, softwareDatabaseWord(known.image.hash));
+      reportChangedImage(run, known.name, known.sameSignature, softwareDatabaseWord(run, known.image.hash));
       continue;
     }
     ++counts.unnamed;

@@ -47,6 +47,7 @@ Key csiKey(const std::string& parameters, unsigned char final) {
   if (final == '^' && parameters == "8") return key(EditKey::EraseToEnd);  // rxvt Ctrl+End
   if (parameters.empty()) {
     switch (final) {
+      case 'A': return key(EditKey::Up);
       case 'D': return key(EditKey::Left);
       case 'C': return key(EditKey::Right);
       case 'H': return key(EditKey::Home);
@@ -69,6 +70,7 @@ Key csiKey(const std::string& parameters, unsigned char final) {
 // ESC O final.
 Key ss3Key(unsigned char final) {
   switch (final) {
+    case 'A': return key(EditKey::Up);
     case 'D': return key(EditKey::Left);
     case 'C': return key(EditKey::Right);
     case 'H': return key(EditKey::Home);
@@ -219,6 +221,14 @@ KeyOutcome applyKey(LineEditState& state, const Key& key) {
     case EditKey::Insert: state.inserting = true; return KeyOutcome::Edited;
     case EditKey::Refused: return KeyOutcome::Bell;
     case EditKey::Break: return KeyOutcome::Break;
+    case EditKey::Up:
+      // Only a prompt that offers a name knows the key; elsewhere it is
+      // refused like any unknown one and changes nothing.
+      if (state.suggestion.empty()) return KeyOutcome::Bell;
+      line = state.suggestion.substr(0, kMaxInputLine);
+      cursor = line.size();
+      state.inserting = false;
+      return KeyOutcome::Edited;
     default: break;
   }
   // The rest move the cursor or cut the line, and go back to overwriting.
@@ -390,8 +400,9 @@ enum class EditEnd : std::uint8_t { Enter, Break, KeyboardGone };
 
 }  // namespace
 
-std::string editLineAtTerminal(Console& screen) {
+std::string editLineAtTerminal(Console& screen, std::string_view suggestion) {
   LineEditState state;
+  state.suggestion = suggestion;
   LineView view{screen};
   view.onConsole = screen.terminal();
   KeyDecoder decoder;

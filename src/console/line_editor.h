@@ -46,6 +46,7 @@ enum class EditKey : std::uint8_t {
   EraseToEnd,  // Ctrl+End, Ctrl+K
   EraseLine,   // Escape alone
   Insert,      // ESC[2~
+  Up,          // ESC[A, ESCOA: the suggested name, where the prompt has one
   Tab,
   Enter,    // CR or LF
   Break,    // Ctrl+C
@@ -92,6 +93,9 @@ struct LineEditState {
   std::string line;
   std::size_t cursor = 0;
   bool inserting = false;
+  // The name Up puts into the line; empty where the prompt offers none, and
+  // Up is then an unknown key.
+  std::string suggestion;
 };
 
 enum class KeyOutcome : std::uint8_t {
@@ -109,7 +113,8 @@ KeyOutcome applyKey(LineEditState& state, const Key& key);
 // standard output is redirected, the terminal is shown the console's last
 // lines since the previous prompt and the prompt's row first, and the typing
 // goes there only. The terminal is back in its own mode when this returns;
-// Ctrl+C ends the run with *Break*.
-std::string editLineAtTerminal(Console& screen);
+// Ctrl+C ends the run with *Break*. `suggestion` is what Up puts into the
+// line (code page 437; empty for none).
+std::string editLineAtTerminal(Console& screen, std::string_view suggestion = {});
 
 }  // namespace kartuvo

@@ -30,7 +30,7 @@ const std::string pause = "\xff";
 std::string describe(const std::vector<Key>& keys) {
   static const char* names[] = {"Char",      "Backspace", "Delete", "Left",       "Right",     "WordLeft",
                                 "WordRight", "Home",      "End",    "EraseToEnd", "EraseLine", "Insert",
-                                "Tab",       "Enter",     "Break",  "Refused"};
+                                "Up",        "Tab",       "Enter",  "Break",      "Refused"};
   std::string text;
   for (const Key& key : keys) {
     if (!text.empty()) text += ' ';
@@ -68,14 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"\x1b[1;5D\x1b[1;5C", "WordLeft WordRight"},
         DecodeCase{"\x1b[H\x1bOH\x1b[1~\x1b[7~", "Home Home Home Home"},
         DecodeCase{"\x1b[F\x1bOF\x1b[4~\x1b[8~", "End End End End"}, DecodeCase{"\x1b[1;5F", "EraseToEnd"},
+        DecodeCase{"\x1b[A\x1bOA", "Up Up"},
         // Older and rxvt forms.
         DecodeCase{"\x1b[5D\x1b[5C\x1bOd\x1bOc\x1b[8^", "WordLeft WordRight WordLeft WordRight EraseToEnd"},
         // A lone Escape, also when keys follow after the pause.
         DecodeCase{"\x1b", "EraseLine"}, DecodeCase{"\x1b" + pause + "a", "EraseLine Char(61)"},
         DecodeCase{"\x1b\x1b" + pause, "EraseLine"},
         // Unknown sequences are swallowed whole: one refusal each, nothing typed.
-        DecodeCase{"\x1b[A\x1b[B\x1bOP\x1b[15~\x1b[1;2D\x1b[200~",
-                   "Refused Refused Refused Refused Refused Refused"},
+        DecodeCase{"\x1b[B\x1bOB\x1b[1;5A\x1bOP\x1b[15~\x1b[1;2D\x1b[200~",
+                   "Refused Refused Refused Refused Refused Refused Refused"},
         DecodeCase{"\x1b[12;34;56;78;90;12;34;56;78Dx", "Refused Char(78)"},
         DecodeCase{"\x1bx", "Refused"},                         // Alt+x
         DecodeCase{"\x1b\x1b[D", "Refused"},                    // Alt+Left
@@ -285,6 +286,31 @@ TEST(LineEditing, ATabThatWouldPassTheLimitRingsAndChangesNothing) {
   EXPECT_EQ(e.bells, 2);
   EXPECT_EQ(e.state.line.size(), 250u);
   EXPECT_EQ(kMaxInputLine, 255u);
+}
+
+// Up puts the prompt's suggested name into the line, whatever the line
+// held, with the cursor after it and overwriting; a prompt without one
+// refuses the key and keeps the line as it was.
+TEST(LineEditing, UpTakesTheSuggestedName) {
+  Editor offered;
+  offered.state.suggestion = "Knightmare";
+  offered.type("xy").press(EditKey::Home).press(EditKey::Insert).press(EditKey::Up);
+  expectState(offered, "Knightmare", 10, false);
+  offered.press(EditKey::Left, 4).type("Z");
+  expectState(offered, "KnightZare", 7, false);
+  offered.press(EditKey::Up);  // again: the suggestion, not the edited line
+  expectState(offered, "Knightmare", 10, false);
+  EXPECT_EQ(offered.bells, 0);
+
+  Editor none;
+  none.type("ab").press(EditKey::Left).press(EditKey::Insert).press(EditKey::Up);
+  EXPECT_EQ(none.last, KeyOutcome::Bell);
+  expectState(none, "ab", 1, true);
+
+  Editor longest;
+  longest.state.suggestion = std::string(300, 'n');
+  longest.press(EditKey::Up);
+  expectState(longest, std::string(kMaxInputLine, 'n'), kMaxInputLine, false);
 }
 
 TEST(LineEditing, EnterBreakAndRefusedKeys) {

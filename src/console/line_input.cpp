@@ -120,14 +120,14 @@ std::optional<std::string> lineValue(const std::string& line, LineRefusal* why) 
   return value;
 }
 
-std::string promptLine(Console& screen, const std::string& prompt, bool questionMark) {
+std::string promptLine(Console& screen, const std::string& prompt, bool questionMark, const std::string& suggestion) {
   for (;;) {
     // The prompt goes from the cursor on; the fit rule does not move it.
     std::string shownPrompt = questionMark ? prompt + "? " : prompt;
     screen.emit(shownPrompt);
     std::string line;
     if (screen.keyboard()) {
-      line = editLineAtTerminal(screen);
+      line = editLineAtTerminal(screen, suggestion);
     } else {
       // The prompt goes out before the answer is read where someone may be
       // waiting for it; into a file it goes with the rest of the output.

@@ -14,8 +14,11 @@ namespace kartuvo {
 
 // Shows the prompt (followed by "? " when questionMark is set), reads one
 // line and returns its value. A rejected line prints "Redo from start" and
-// asks again; Ctrl+C ends the run with *Break*.
-std::string promptLine(Console& screen, const std::string& prompt, bool questionMark);
+// asks again; Ctrl+C ends the run with *Break*. At a terminal, Up puts
+// `suggestion` (code page 437) into the line for editing; an empty one
+// offers nothing, and piped answers never see it.
+std::string promptLine(Console& screen, const std::string& prompt, bool questionMark,
+                       const std::string& suggestion = {});
 
 // Why a line was rejected: a comma ended an unquoted value with text after
 // it, or something follows the closing double quote.

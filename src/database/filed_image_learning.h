@@ -4,13 +4,18 @@
 // command that looks at such a record takes the SHA-1 of the file under its
 // target file name, when that file holds the record's signature, as the
 // record's own: what is filed is the record's image, whatever arrives later.
+// -CHECK has every file of know/ read already and hands it over; -ADD and
+// -RENAME look up the files of the records whose signature an image of
+// inbox/ has, before any image of inbox/ is judged.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "failure.h"
 #include "hash_file.h"
-#include "image_hash.h"
+#include "image_signature.h"
+#include "rom_catalogue.h"
 #include "rom_database.h"
 
 namespace kartuvo {
@@ -19,24 +24,22 @@ namespace kartuvo {
 // (what a move to it would make).
 std::string filedImagePath(const NameField& nameField);
 
-// A file of know/, read whole once: its hashes and its signature.
-struct FiledImage {
-  platform::ImageHash hash;
-  SignatureBytes signature{};
-};
-
-// Hashes the file at `path`. False when there is no regular file there (a
-// missing file, a folder); any other failure ends the run at `site`.
-[[nodiscard]] bool hashFiledImage(const std::string& path, FiledImage& out, Site site);
+// Reads the file at `path` whole once: its hashes and its signature. False
+// when there is no regular file there (a missing file, a folder, a FIFO or
+// a device); any other failure ends the run at the site of its step.
+[[nodiscard]] bool hashFiledImage(const std::string& path, ImageIdentity& out, const ImageSignatureSites& sites);
 
 // The record learns the filed image's SHA-1 when it has no line yet and the
 // image holds its signature: its line is appended (one write) and put into
 // the table. True when a line was appended. The record must be the first
 // with its signature and name field (the one a line belongs to).
-bool learnFiledImage(HashFile& hashes, const DatabaseRecord& record, const FiledImage& filed);
+bool learnFiledImage(HashFile& hashes, const DatabaseRecord& record, const ImageIdentity& filed);
 // The same for a record whose file the caller has not read: know/<target>
-// is hashed only when the record has no line. Hashing failures end the run
-// at `site`.
-bool learnFiledImage(HashFile& hashes, const DatabaseRecord& record, Site site);
+// is read only when the record has no line.
+bool learnFiledImage(HashFile& hashes, const DatabaseRecord& record, const ImageSignatureSites& sites);
+
+// Every record without a line whose signature one of `signatures` (the
+// images of inbox/) is learns from its file in know/, in file order.
+void learnFiledImages(const RomCatalogue& catalogue, HashFile& hashes, const std::vector<SignatureBytes>& signatures);
 
 }  // namespace kartuvo

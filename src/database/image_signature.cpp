@@ -21,6 +21,12 @@ SignatureBytes signatureOfHead(const std::uint8_t* head) {
   return signature;
 }
 
+CartridgeHeader cartridgeHeaderOfHead(const std::uint8_t* head) {
+  if (head[0] == 'A' && head[1] == 'B') return CartridgeHeader::AtStart;
+  if (head[0x4000] == 'A' && head[0x4001] == 'B') return CartridgeHeader::At4000;
+  return CartridgeHeader::None;
+}
+
 bool readImageSignature(const std::string& path, SignatureBytes& signature, const ImageSignatureSites& sites) {
   platform::FileHandle image;
   platform::OpenRequest request;
@@ -51,9 +57,10 @@ bool readImageIdentity(const std::string& path, ImageIdentity& identity, const I
     failRunErrno(error, path, sites.open);
   }
   // The head comes from the hash's own first read: the image is read once.
-  std::uint8_t head[kSignatureSpan];
+  std::uint8_t head[kIdentityHeadSpan];
   if (int error = platform::hashFile(image, identity.hash, head)) failRunErrno(error, path, sites.read);
   identity.signature = signatureOfHead(head);
+  identity.header = cartridgeHeaderOfHead(head);
   if (int error = platform::closeFile(image)) failRunErrno(error, path, sites.close);
   return true;
 }

@@ -33,10 +33,25 @@ inline constexpr std::size_t kSignatureSpan = 8207;
 // past the end of a shorter image).
 SignatureBytes signatureOfHead(const std::uint8_t* head);
 
-// An image read whole, once: its signature and its whole-file hashes.
+// Where an image holds the "AB" that starts an MSX cartridge's header: at
+// its first byte, or at 0x4000 (an image whose first 16 KiB are a page
+// below the cartridge's own). Told to the person who names an image the
+// software database does not know.
+enum class CartridgeHeader : std::uint8_t { None, AtStart, At4000 };
+
+// The bytes of an image's start that hold every sample and both places of
+// the cartridge header.
+inline constexpr std::size_t kIdentityHeadSpan = 0x4002;
+// The header of an image from its first kIdentityHeadSpan bytes (zero bytes
+// past the end of a shorter image, which never read as "AB").
+CartridgeHeader cartridgeHeaderOfHead(const std::uint8_t* head);
+
+// An image read whole, once: its signature, its whole-file hashes and where
+// its cartridge header is.
 struct ImageIdentity {
   SignatureBytes signature{};
   platform::ImageHash hash;
+  CartridgeHeader header = CartridgeHeader::None;
 };
 
 // Reads the image at `path` once from its first byte to its end, for its

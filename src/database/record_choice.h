@@ -5,15 +5,11 @@
 // and learns its SHA-1; else, when records of its signature exist but all
 // hold others, the image is a variant of the first of them (a translation,
 // a hack, an overdump: bytes past the samples differ); else it is unknown.
-//
-// A record that holds no SHA-1 yet but whose image is already filed in
-// know/ (a catalogue from before, or from DOS) learns that file's SHA-1
-// before any image of inbox/ is judged, so that what is filed stays the
-// record's image whatever arrives later.
+// (A record that holds no SHA-1 yet but whose image is already filed in
+// know/ learns that file's SHA-1 first: filed_image_learning.h.)
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "hash_file.h"
 #include "image_signature.h"
@@ -47,10 +43,5 @@ HashLine lineFor(const DatabaseRecord& record, const platform::ImageHash& hash);
 
 [[nodiscard]] RecordChoice chooseRecord(const RomCatalogue& catalogue, const HashTable& table,
                                         const ImageIdentity& image);
-
-// Every record without a line whose signature one of `signatures` (the
-// images of inbox/) is, and whose target file in know/ has that signature,
-// learns that file's SHA-1: its line is appended.
-void learnFiledImages(const RomCatalogue& catalogue, HashFile& hashes, const std::vector<SignatureBytes>& signatures);
 
 }  // namespace kartuvo

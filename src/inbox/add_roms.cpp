@@ -3,12 +3,14 @@
 #include <cerrno>
 
 #include "files.h"
+#include "filed_image_learning.h"
 #include "image_messages.h"
 #include "inbox_images.h"
 #include "record_choice.h"
 #include "name_rules.h"
 #include "console.h"
 #include "line_input.h"
+#include "name_suggestion.h"
 #include "notice.h"
 #include "text_file.h"
 #include "sites.h"
@@ -45,11 +47,13 @@ bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, HashFile& ha
                       const ShortNameTable& shortNames, const InboxImage& image, std::uint32_t resembled) {
   Console& screen = run.console;
   const std::string& baseName = image.baseName;
+  const NameSuggestion suggestion = suggestName(run, catalogue, image.identity);
   for (;;) {
     printNotice(run, catalogue, shortNames, baseName, resembled);
+    printNameSuggestion(screen, suggestion);
     screen.printLine(pick(run, {"Dale un nombre o presiona ENTER para seguir",
                                 "Type a new name or press ENTER to skip"}));
-    std::string answer = promptLine(run.console, pick(run, {"Nombre de la ROM ", "ROM name"}), true);
+    std::string answer = promptLine(run.console, pick(run, {"Nombre de la ROM ", "ROM name"}), true, suggestion.name);
     TypedNameAnswer typed = judgeTypedName(forbiddenCharacters(), answer);
     switch (typed.verdict) {
       case TypedNameVerdict::Quit: return true;

@@ -6,6 +6,7 @@
 #include "inbox_images.h"
 #include "logged_move.h"
 #include "rename_log.h"
+#include "filed_image_learning.h"
 #include "record_choice.h"
 #include "name_rules.h"
 #include "files.h"

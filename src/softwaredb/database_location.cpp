@@ -47,4 +47,9 @@ SoftwareDatabase loadSoftwareDatabase(Console& screen) {
   return database;
 }
 
+const SoftwareDatabase& softwareDatabaseOfRun(Console& screen) {
+  static const SoftwareDatabase database = loadSoftwareDatabase(screen);
+  return database;
+}
+
 }  // namespace kartuvo

@@ -33,4 +33,9 @@ std::string findSoftwareDatabase(const std::vector<std::string>& candidates);
 // empty table, silently.
 SoftwareDatabase loadSoftwareDatabase(Console& screen);
 
+// The database of this run: loaded by the first call, held for the rest of
+// the run, so that it is read only by a run that needs it, and once; what
+// the reading has to say goes to the run's console `screen`.
+const SoftwareDatabase& softwareDatabaseOfRun(Console& screen);
+
 }  // namespace kartuvo

@@ -238,6 +238,43 @@ TEST(CheckKnow, APlantedLinkInTheHashFilesPlaceStopsTheRun) {
   EXPECT_EQ(dir.snapshot(), before);
 }
 
+// A user who may read the catalogue but not write into system/ (here
+// uid 65534 on root's folders): a hash file that cannot be made is done
+// without, the records learn for the run alone and standard error says so
+// once; where every record has its line, nothing is written and nothing said.
+TEST(CheckKnow, ASystemFolderThatMayNotBeWrittenForARealUser) {
+  const struct {
+    const char* what;
+    const char* hashes;  // nullptr: no hash file
+    Counts counts;
+    const char* err;
+  } cases[] = {
+      {"no hash file: two records learn", nullptr, {.checked = 2, .learned = 2},
+       "kartuvo: system/hashes.txt: Permission denied; the images' SHA-1s are not kept\n"},
+      {"every record has its line", "lines", {.checked = 2}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.makeCatalogue(true);
+    dir.write("system/msx.dat", kDatabase);
+    dir.makeFolder("know");
+    dir.write("know/Alpha.rom", kAlpha);
+    dir.write("know/Super_Game~Demo~.rom", kGamma);
+    if (c.hashes) dir.write("system/hashes.txt", kAlphaLine + kGammaLine);
+    if (std::string why = whyNobodyCannotRun(dir); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(::chmod(dir.at("system").c_str(), 0755), 0);
+    auto before = dir.snapshot();
+    RunOptions options;
+    options.asNobody = true;
+    RunResult run = runKartuvo(dir, {"-CHECK"}, options);
+    EXPECT_EQ(run.out, crlf(checkScreen(true, "", c.counts)));
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.snapshot(), before);
+  }
+}
+
 // Many images: a terminal sees dots on the heading's line as they are read;
 // redirected output keeps its bytes, without them.
 TEST(CheckKnow, ProgressDotsOnlyAtATerminal) {

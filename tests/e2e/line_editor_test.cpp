@@ -271,6 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "abc", 3}},
                  4,
                  "abc"},
+        EditCase{"Up in both forms: -EDIT offers no name, so it rings and changes nothing",
+                 {{"ab" + kLeft + "\x1b[A\x1bOA", "ab", 1}, {"c", "ac", 2}},
+                 2,
+                 "ac"},
         EditCase{"a control key without a function rings",
                  {{"a\x01\x1a"
                    "b",

@@ -100,6 +100,38 @@ TEST_F(WindowsConsole, CtrlCAtAPromptBreaksOffTheRun) {
   EXPECT_EQ(edit.dir.read("system/msx.dat"), edit.before);
 }
 
+// The Up arrow of a Windows console at -ADD's prompt puts the title the
+// software database (read with XmlLite) gives the image into the answer;
+// at -EDIT's prompt, which offers no name, it changes nothing.
+TEST_F(WindowsConsole, UpPutsTheSoftwareDatabasesTitleIntoTheAnswer) {
+  TempDir dir;
+  dir.makeCatalogue(true);
+  std::string image(16384, '\x5a');
+  for (std::size_t i = 0; i < image.size(); i += 7) image[i] = static_cast<char>(i / 7);
+  dir.makeFolder("inbox");
+  dir.write("inbox/game.rom", image);
+  dir.write("db.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<softwaredb>\n<software><title>Knightmare</title>"
+                      "<company>Konami</company><year>1986</year><country>Japan</country><dump><rom><hash>" +
+                          sha1Hex(image) + "</hash></rom></dump></software>\n</softwaredb>\n");
+  PtyOptions options;
+  options.windowsConsole = true;
+  options.env = {{"KARTUVO_SOFTWAREDB", "db.xml"}};
+  PtySession session(dir, {"-ADD"}, options);
+  ASSERT_TRUE(session.waitFor("ROM name?", 20000)) << lf(session.screen);
+  EXPECT_NE(session.screen.find("Software database: Knightmare (Konami, 1986, Japan)"), std::string::npos)
+      << lf(session.screen);
+  session.waitFor(kNever, 1000);  // the program takes the keyboard
+  session.send("\x1b[A\r");
+  EXPECT_EQ(session.waitExit(20000), 0) << lf(session.screen);
+  EXPECT_EQ(dir.read("system/msx.dat").substr(64), nameField("Knightmare"));
+
+  EditInAWindowsConsole edit;
+  ASSERT_TRUE(edit.atRenamePrompt()) << lf(edit.session->screen);
+  edit.session->send("ab\x1b[A\r");
+  EXPECT_EQ(edit.session->waitExit(20000), 0) << lf(edit.session->screen);
+  EXPECT_EQ(edit.storedName(), nameField("ab"));
+}
+
 // The highlighted name is colour 15, which Wine draws as bright white; with
 // NO_COLOR the console's attributes are never changed.
 TEST_F(WindowsConsole, TheHighlightIsBrightWhiteUnlessColoursAreOff) {

@@ -45,10 +45,13 @@ void checkValueRules(const std::string& line) {
   }
 }
 
-void checkEditing(const std::uint8_t* data, std::size_t size, bool utf8) {
+void checkEditing(const std::uint8_t* data, std::size_t size, bool utf8, bool suggested) {
   KeyDecoder decoder;
   decoder.utf8 = utf8;
+  // A suggested name longer than a line may be: Up must still keep the limit.
+  const std::string suggestion = suggested ? "Suggested_" + std::string(kMaxInputLine, 'n') : std::string();
   LineEditState state;
+  state.suggestion = suggestion;
   std::vector<Key> keys;
   bool onlyPlain = true;  // printable ASCII only: each byte is its own character
   std::string plain;
@@ -70,7 +73,11 @@ void checkEditing(const std::uint8_t* data, std::size_t size, bool utf8) {
       KeyOutcome outcome = applyKey(state, key);
       FUZZ_CHECK(state.cursor <= state.line.size());
       FUZZ_CHECK(state.line.size() <= kMaxInputLine);
-      if (outcome == KeyOutcome::Enter || outcome == KeyOutcome::Break) state = LineEditState{};
+      if (key.kind == EditKey::Up && !suggested) FUZZ_CHECK(outcome == KeyOutcome::Bell);
+      if (outcome == KeyOutcome::Enter || outcome == KeyOutcome::Break) {
+        state = LineEditState{};
+        state.suggestion = suggestion;
+      }
     }
     for (char c : state.line) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
   }
@@ -83,6 +90,6 @@ void checkEditing(const std::uint8_t* data, std::size_t size, bool utf8) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   checkValueRules(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  checkEditing(data + 1, size - 1, data[0] & 1);
+  checkEditing(data + 1, size - 1, data[0] & 1, data[0] & 2);
   return 0;
 }

@@ -201,6 +201,10 @@ void reportKilled(const std::vector<std::string>& args, int timeoutMs) {
                 << " ms, killed with SIGKILL (a hang, or a wait on input that never comes)";
 }
 
+// The machine's own MSX software database is not the tests': a run reads
+// one only where its test names it (KARTUVO_SOFTWAREDB in its environment).
+void noSoftwareDatabase() { ::setenv("KARTUVO_SOFTWAREDB", "", 1); }
+
 void applyEnvironment(const std::map<std::string, std::string>& env) {
   for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
 }
@@ -400,6 +404,7 @@ RunResult runKartuvo(const TempDir& dir, const std::vector<std::string>& args, c
     }
     ::unsetenv("NO_COLOR");
     ::setenv("LANG", "C.UTF-8", 1);
+    noSoftwareDatabase();
     applyEnvironment(options.env);
     if (options.faulty) ::setenv("KARTUVO_FAULTS", options.faults.c_str(), 1);
     else ::unsetenv("KARTUVO_FAULTS");
@@ -444,6 +449,7 @@ HeldRun::HeldRun(const TempDir& dir, const std::vector<std::string>& args, bool 
     ::unsetenv("NO_COLOR");
     ::unsetenv("KARTUVO_FAULTS");
     ::setenv("LANG", "C.UTF-8", 1);
+    noSoftwareDatabase();
     wineEnvironment(program);
     if (asNobody && !becomeNobody()) ::_exit(126);
     ::execv(program.c_str(), argv.data());
@@ -536,6 +542,7 @@ PtySession::PtySession(const TempDir& dir, const std::vector<std::string>& args,
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("TERM", "xterm", 1);
     terminalSignalsAtTheirDefaults();
+    noSoftwareDatabase();
     applyEnvironment(env);
     wineEnvironment(program);
     ::execv(program.c_str(), argv.data());
