@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "fuzz_support.h"
 #include "inbox_scan.h"
 #include "native_commands.h"
