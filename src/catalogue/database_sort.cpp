@@ -10,6 +10,7 @@
 #include "sort_progress.h"
 #include "name_rules.h"
 #include "files.h"
+#include "file_work.h"
 #include "console.h"
 #include "failure.h"
 #include "sites.h"
@@ -117,20 +118,107 @@ void checkWorkingCopy(const platform::FileHandle& copy, const std::vector<unsign
             fileCause(copy.path, "the sorted copy does not hold the catalogue's records"));
 }
 
-// The working copy while it is being made: a run cut short removes it, so
-// that no half-written copy is left beside the database.
-struct WorkingCopy {
-  platform::FileHandle handle;
-  bool ours = false;  // the file under its name is the one made here, not yet renamed
-  WorkingCopy() = default;
-  WorkingCopy(const WorkingCopy&) = delete;
-  WorkingCopy& operator=(const WorkingCopy&) = delete;
-  ~WorkingCopy() {
-    if (!ours) return;
-    (void)platform::closeFile(handle);
-    (void)platform::removeFile(handle.path);
-  }
+// The catalogue as it stands and the order the sort gives its records.
+struct SortJob {
+  std::vector<unsigned char> file;
+  std::uint32_t count = 0;
+  std::vector<std::uint32_t> order;
+  bool moves = false;  // an order that moves nothing writes nothing
 };
+
+// A database that cannot be written is not replaced either: the run stops
+// before anything is made.
+SortJob readAndOrder() {
+  SortJob job;
+  RomDatabase db;
+  open(db, kDatabasePath, kSiteOpenDatabase);
+  if (db.access != platform::Access::ReadWrite) failRunRefused(db, kSiteDatabaseReadOnly);
+  job.file = readDatabase(db);
+  close(db, kSiteCloseDatabase);
+  job.count = static_cast<std::uint32_t>(job.file.size() / kRecordSize);
+
+  const std::vector<std::uint16_t> spans = keySpans(job.file, job.count);
+  const char* names = reinterpret_cast<const char*>(job.file.data()) + kSignatureSize;
+  job.order = exchangeSortOrder(job.count, [&](std::uint32_t k) {
+    return std::string_view(names + std::size_t{k} * kRecordSize + (spans[k] & 0xFF), spans[k] >> 8);
+  });
+  for (std::uint32_t n = 0; n < job.count && !job.moves; ++n) job.moves = job.order[n] != n;
+  return job;
+}
+
+// Where the working copy is made. It is renamed over the file the database
+// is, so it is made in that file's folder: a database that is a symbolic
+// link into another file system gets its copy there (a name of this run's
+// own beside it), since a rename cannot cross file systems.
+std::string workingCopyPath(const std::string& target) {
+  if (target == platform::resolvePath(kDatabasePath)) return kWorkingCopyPath;
+  // Copies that killed sorts left there: nothing else ever removes them.
+  platform::removeAbandonedCopies(target, ".da0");
+  return platform::copyNameOfThisRun(target, ".da0");
+}
+
+// The working copy is a scratch file like every replacement: a new file,
+// never one that was there (a link planted under its name included), thrown
+// away when the run is cut short, so that no half-written copy is left.
+void openWorkingCopy(const std::string& copyPath, const std::string& target, platform::NewFile& working) {
+  int error = platform::createScratchFile(copyPath, platform::Access::ReadWrite, working.handle);
+  if (error == EEXIST && copyPath != kWorkingCopyPath) {
+    // Left by a killed run of an earlier process of this number: no live
+    // process has it, so no other run is writing that file.
+    (void)platform::removeFile(copyPath);
+    error = platform::createScratchFile(copyPath, platform::Access::ReadWrite, working.handle);
+  }
+  if (error) failRunErrno(error, copyPath, kSiteCreateCopy);
+  working.target = target;
+  working.path = copyPath;
+}
+
+// The records in their order, a step at a time between progress updates;
+// only the progress when nothing moves.
+void writeWorkingCopy(const RunState& run, const SortJob& job, const platform::NewFile& working) {
+  SortProgress progress{run.console};
+  progress.label = pick(run, kProgressLabel);
+  progress.count = job.count;
+  for (std::uint32_t first = 1; first <= job.count;) {
+    std::uint32_t last = job.count - first < kRecordsPerWrite ? job.count : first + kRecordsPerWrite - 1;
+    progress.showPasses(first, last);
+    if (job.moves) writeSortedRecords(working.handle, job.file, job.order, first, last);
+    first = last + 1;
+  }
+  progress.finish();
+}
+
+// The bytes after the last record, then the copy on the disk, read back and
+// checked, given the database's owner and permissions and closed.
+void finishWorkingCopy(const SortJob& job, platform::NewFile& working) {
+  platform::FileHandle& copy = working.handle;
+  std::size_t tail = std::size_t{job.count} * kRecordSize;
+  if (tail < job.file.size()) {
+    if (int error = platform::writeAt(copy, tail, job.file.data() + tail, job.file.size() - tail))
+      failRunErrno(error, copy.path, kSiteWriteTail);
+  }
+  if (int error = platform::syncFile(copy)) failRunErrno(error, copy.path, kSiteSyncCopy);
+  checkWorkingCopy(copy, job.file, job.order);
+  // The replaced database keeps its owner, as far as this process may set
+  // it (a sort run by root leaves the catalogue its owner's), and its
+  // permissions.
+  platform::giveOwner(copy, platform::ownerOf(kDatabasePath));
+  unsigned mode = 0;
+  if (int error = platform::permissionBits(kDatabasePath, mode))
+    failRunErrno(error, kDatabasePath, kSiteDatabaseMode);
+  if (int error = platform::setPermissionBits(copy, mode)) failRunErrno(error, working.path, kSiteCopyMode);
+  // Only the very file written and checked here goes into place, never
+  // whatever else may have been put under its name meanwhile.
+  bool same = false;
+  if (int error = platform::stillNamesFile(copy, working.path, same))
+    failRunErrno(error, working.path, kSiteCopyReplaced);
+  if (!same) {
+    working.placed = true;  // what is there now is not ours to remove
+    failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced,
+            fileCause(working.path, "the sorted copy was replaced by another file"));
+  }
+  if (int error = platform::closeFile(copy)) failRunErrno(error, working.path, kSiteCloseCopy);
+}
 
 }  // namespace
 
@@ -141,106 +229,23 @@ void runDatabaseSort(const RunState& run) {
   screen.printText(pick(run, kTitle));
   screen.flush();
 
-  // A database that cannot be written is not replaced either: stop before
-  // anything is made.
-  RomDatabase db;
-  open(db, kDatabasePath, kSiteOpenDatabase);
-  if (db.access != platform::Access::ReadWrite) failRunRefused(db, kSiteDatabaseReadOnly);
-  const std::vector<unsigned char> file = readDatabase(db);
-  close(db, kSiteCloseDatabase);
-  const auto count = static_cast<std::uint32_t>(file.size() / kRecordSize);
-
-  const std::vector<std::uint16_t> spans = keySpans(file, count);
-  const char* names = reinterpret_cast<const char*>(file.data()) + kSignatureSize;
-  const std::vector<std::uint32_t> order = exchangeSortOrder(count, [&](std::uint32_t k) {
-    return std::string_view(names + std::size_t{k} * kRecordSize + (spans[k] & 0xFF), spans[k] >> 8);
-  });
-  bool moves = false;
-  for (std::uint32_t n = 0; n < count && !moves; ++n) moves = order[n] != n;
-
+  const SortJob job = readAndOrder();
   // A working copy left by an interrupted sort is the program's own scratch
   // file; the database is whole beside it.
   if (int error = platform::removeFile(kWorkingCopyPath); error != 0 && error != ENOENT)
     failRunErrno(error, kWorkingCopyPath, kSiteRemoveLeftover);
-
-  // The copy is renamed over the file the database is, so it is made in
-  // that file's folder: a database that is a symbolic link into another
-  // file system gets its copy there (a name of this run's own beside it),
-  // since a rename cannot cross file systems.
   const std::string target = platform::followLinks(kDatabasePath);
-  std::string copyPath = kWorkingCopyPath;
-  if (target != platform::resolvePath(kDatabasePath)) {
-    copyPath = platform::copyNameOfThisRun(target, ".da0");
-    // Copies that killed sorts left there: nothing else ever removes them.
-    platform::removeAbandonedCopies(target, ".da0");
-  }
-
-  // An order that moves nothing writes nothing. The copy is a new file,
-  // never one that was there (a link planted under its name included).
-  WorkingCopy working;
-  platform::FileHandle& copy = working.handle;
-  if (moves) {
-    platform::OpenRequest request;
-    request.access = platform::Access::ReadWrite;
-    request.create = true;
-    request.exclusive = true;
-    int error = platform::openFile(copyPath, request, copy);
-    if (error == EEXIST && copyPath != kWorkingCopyPath) {
-      // Left by a killed run of an earlier process of this number: no live
-      // process has it, so no other run is writing that file.
-      (void)platform::removeFile(copyPath);
-      error = platform::openFile(copyPath, request, copy);
-    }
-    if (error) failRunErrno(error, copyPath, kSiteCreateCopy);
-    working.ours = true;
-  }
-
-  SortProgress progress{run.console};
-  progress.label = pick(run, kProgressLabel);
-  progress.count = count;
-  for (std::uint32_t first = 1; first <= count;) {
-    std::uint32_t last = count - first < kRecordsPerWrite ? count : first + kRecordsPerWrite - 1;
-    progress.showPasses(first, last);
-    if (moves) writeSortedRecords(copy, file, order, first, last);
-    first = last + 1;
-  }
-  progress.finish();
-
-  if (moves) {
-    std::size_t tail = std::size_t{count} * kRecordSize;
-    if (tail < file.size()) {
-      if (int error = platform::writeAt(copy, tail, file.data() + tail, file.size() - tail))
-        failRunErrno(error, copy.path, kSiteWriteTail);
-    }
-    if (int error = platform::syncFile(copy)) failRunErrno(error, copy.path, kSiteSyncCopy);
-    checkWorkingCopy(copy, file, order);
-    // The replaced database keeps its owner, as far as this process may
-    // set it (a sort run by root leaves the catalogue its owner's), and its
-    // permissions.
-    platform::giveOwner(copy, platform::ownerOf(kDatabasePath));
-    unsigned mode = 0;
-    if (int error = platform::permissionBits(kDatabasePath, mode))
-      failRunErrno(error, kDatabasePath, kSiteDatabaseMode);
-    if (int error = platform::setPermissionBits(copy, mode))
-      failRunErrno(error, copyPath, kSiteCopyMode);
-    // Only the very file written and checked here goes into place, never
-    // whatever else may have been put under its name meanwhile.
-    bool same = false;
-    if (int error = platform::stillNamesFile(copy, copyPath, same))
-      failRunErrno(error, copyPath, kSiteCopyReplaced);
-    if (!same) {
-      working.ours = false;  // what is there now is not ours to remove
-      failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced,
-              fileCause(copyPath, "the sorted copy was replaced by another file"));
-    }
-    if (int error = platform::closeFile(copy)) failRunErrno(error, copyPath, kSiteCloseCopy);
-  }
+  const std::string copyPath = workingCopyPath(target);
+  platform::NewFile working;
+  if (job.moves) openWorkingCopy(copyPath, target, working);
+  writeWorkingCopy(run, job, working);
+  if (job.moves) finishWorkingCopy(job, working);
   screen.endLine();
 
-  if (moves) {
+  if (job.moves) {
     if (int error = platform::renamePath(copyPath, target))
       failRunErrno(error, kDatabasePath, kSiteReplaceDatabase);
-    working.ours = false;
+    working.placed = true;
   }
 }
 

@@ -136,33 +136,17 @@ std::unordered_set<std::string> inboxHashes(const std::unordered_set<std::string
   return found;
 }
 
-}  // namespace
+using Sha1Index = std::unordered_multimap<std::string, std::size_t>;
 
-unsigned runCheck(const RunState& run) {
-  // A link in the hash file's place stops the run before the first change.
-  refuseAppendingThroughLink(kHashFilePath, kSiteHashFileLink);
-  RomCatalogue catalogue;
-  platform::PathKind databaseKind = platform::PathKind::Missing;
-  if (int error = platform::pathKind(kDatabasePath, databaseKind)) failRunErrno(error, kDatabasePath, kSiteLookAtDatabase);
-  // No database yet: no record (the closing summary makes the empty file).
-  if (databaseKind != platform::PathKind::Missing) loadCatalogue(catalogue, false);
-  HashFile hashes{run.console};
-  loadHashFile(hashes);
-
-  std::vector<KnownImage> images = readKnownImages(run);
-  CheckCounts counts;
-  std::unordered_multimap<std::string, std::size_t> bySha1;
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    if (!images[i].read) continue;
-    ++counts.checked;
-    bySha1.emplace(sha1Key(images[i].image.hash), i);
-  }
-  const ImageNames names = nameImages(images);
-
-  // Each record once, in file order: its target file, its line, and which
-  // images hold its SHA-1. A record whose target file an earlier record has
-  // (the same name twice) is that record's repetition and says nothing new.
+// Each record once, in file order: its target file, its line, and which
+// images hold its SHA-1. A record whose target file an earlier record has
+// (the same name twice) is that record's repetition and says nothing new.
+// Records without an image in their place are the missing ones.
+std::vector<MissingRecord> matchRecords(const RomCatalogue& catalogue, HashFile& hashes,
+                                        std::vector<KnownImage>& images, const Sha1Index& bySha1,
+                                        CheckCounts& counts) {
   std::vector<MissingRecord> missing;
+  const ImageNames names = nameImages(images);
   std::unordered_set<std::string> missingTargets;
   for (std::uint32_t n = 1; n <= catalogue.count; ++n) {
     const DatabaseRecord record = recordAt(catalogue, n);
@@ -190,9 +174,13 @@ unsigned runCheck(const RunState& run) {
     MissingRecord lost{n, targetName, targetPath, record.signature, sha1Key(line->hash)};
     missing.push_back(std::move(lost));
   }
+  return missing;
+}
 
-  // A missing record's image under a name no record gives (a rename that a
-  // kill interrupted) goes back to its target file.
+// A missing record's image under a name no record gives (a rename that a
+// kill interrupted) goes back to its target file. Returns the signatures whose images are looked for in inbox/ instead.
+std::unordered_set<std::string> findRenameSources(std::vector<MissingRecord>& missing, const Sha1Index& bySha1,
+                                                  std::vector<KnownImage>& images) {
   std::unordered_set<std::string> searched;
   for (MissingRecord& lost : missing) {
     auto [from, to] = bySha1.equal_range(lost.sha1);
@@ -204,7 +192,12 @@ unsigned runCheck(const RunState& run) {
     }
     if (lost.source == SIZE_MAX) searched.insert(std::string(lost.signature.begin(), lost.signature.end()));
   }
+  return searched;
+}
 
+// The changed images of records and the images no record names.
+void reportImages(const RunState& run, const RomCatalogue& catalogue, const std::vector<KnownImage>& images,
+                  CheckCounts& counts) {
   for (const KnownImage& known : images) {
     if (!known.read || known.renameSource) continue;
     if (known.record != 0) {
@@ -218,6 +211,32 @@ unsigned runCheck(const RunState& run) {
     if (known.holder != 0) holder = trimNameField(recordAt(catalogue, known.holder).name);
     reportUnnamedImage(run, known.name, holder);
   }
+}
+
+}  // namespace
+
+unsigned runCheck(const RunState& run) {
+  // A link in the hash file's place stops the run before the first change.
+  refuseAppendingThroughLink(kHashFilePath, kSiteHashFileLink);
+  RomCatalogue catalogue;
+  platform::PathKind databaseKind = platform::PathKind::Missing;
+  if (int error = platform::pathKind(kDatabasePath, databaseKind)) failRunErrno(error, kDatabasePath, kSiteLookAtDatabase);
+  // No database yet: no record (the closing summary makes the empty file).
+  if (databaseKind != platform::PathKind::Missing) loadCatalogue(catalogue, false);
+  HashFile hashes{run.console};
+  loadHashFile(hashes);
+
+  std::vector<KnownImage> images = readKnownImages(run);
+  CheckCounts counts;
+  Sha1Index bySha1;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (!images[i].read) continue;
+    ++counts.checked;
+    bySha1.emplace(sha1Key(images[i].image.hash), i);
+  }
+  std::vector<MissingRecord> missing = matchRecords(catalogue, hashes, images, bySha1, counts);
+  const std::unordered_set<std::string> searched = findRenameSources(missing, bySha1, images);
+  reportImages(run, catalogue, images, counts);
 
   const std::unordered_set<std::string> waiting = inboxHashes(searched);
   const std::string knowFolder = platform::resolvePath("know");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "terminal.h"
+#include "terminal_sequences.h"
 #include "cp437.h"
 #include "failure.h"
 #include "sites.h"
@@ -18,13 +19,8 @@ using namespace console_sites;  // the location codes, sites.def
 constexpr std::size_t kFlushThreshold = 1 << 16;
 constexpr std::int64_t kTerminalFlushMs = 50;
 
-// DOS colour numbers to ANSI: the two palettes list red and blue the other way.
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::string colourSequence(int foreground) {
-  if (foreground == kNormalColour) return "\x1b[0m";
-  int base = foreground >= 8 ? 90 : 30;
-  return "\x1b[" + std::to_string(base + kAnsiOrder[foreground & 7]) + "m";
+std::string colourChange(int foreground) {
+  return foreground == kNormalColour ? platform::normalColourSequence() : platform::colourSequence(foreground);
 }
 
 }  // namespace
@@ -50,12 +46,12 @@ void Console::setScreenColours(int foreground, int /*background*/, int /*border*
 void Console::setColour(int foreground) {
   if (foreground == colour_) return;
   colour_ = foreground;
-  if (setup_.terminal && setup_.colours) pending_ += colourSequence(foreground);
+  if (setup_.terminal && setup_.colours) pending_ += colourChange(foreground);
 }
 
 void Console::clearScreen() {
   if (!setup_.terminal) return;
-  pending_ += "\x1b[H\x1b[2J";
+  pending_ += platform::clearScreenSequence();
   row_ = 1;
   column_ = 1;
   shownRow_ = {};
@@ -67,7 +63,7 @@ void Console::moveCursor(int toRow, int toColumn) {
             {"screen", "row " + std::to_string(toRow) + ", column " + std::to_string(toColumn) +
                            " is outside the 80 x 25 screen"});
   if (!setup_.terminal) return;
-  pending_ += "\x1b[" + std::to_string(toRow) + ";" + std::to_string(toColumn) + "H";
+  pending_ += platform::cursorToSequence(toRow, toColumn);
   row_ = toRow;
   column_ = toColumn;
   shownRow_ = {};
@@ -185,8 +181,8 @@ void Console::printLine(std::string_view text) {
 }
 
 void Console::bell() {
-  if (setup_.terminal) pending_ += '\a';
-  else if (setup_.keyboard) writeControl("\a");
+  if (setup_.terminal) pending_ += platform::kBell;
+  else if (setup_.keyboard) writeControl(std::string(1, platform::kBell));
 }
 
 void Console::writeControl(std::string_view sequence) {

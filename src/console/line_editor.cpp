@@ -4,6 +4,7 @@
 #include <string>
 
 #include "terminal.h"
+#include "terminal_sequences.h"
 #include "cp437.h"
 #include "failure.h"
 #include "sites.h"
@@ -303,8 +304,8 @@ struct LineView {
     // From column 1 of the current row, which also ends a waiting wrap.
     std::string moves = "\r";
     if (toRow > row) moves.append(static_cast<std::size_t>(toRow - row), '\n');
-    if (toRow < row) moves += "\x1b[" + std::to_string(row - toRow) + "A";
-    if (toColumn > 1) moves += "\x1b[" + std::to_string(toColumn - 1) + "C";
+    if (toRow < row) moves += platform::cursorUpSequence(row - toRow);
+    if (toColumn > 1) moves += platform::cursorRightSequence(toColumn - 1);
     sendControl(moves);
     row = toRow;
     column = toColumn;
@@ -362,9 +363,9 @@ struct LineView {
   // laid out at the new width.
   void redraw(int newWidth, const ShownRow& before, const LineEditState& state) {
     std::string moves = "\r";
-    if (row > 0) moves += "\x1b[" + std::to_string(row) + "A";
-    if (before.indent > 0) moves += "\x1b[" + std::to_string(before.indent) + "C";
-    moves += "\x1b[J";
+    if (row > 0) moves += platform::cursorUpSequence(row);
+    if (before.indent > 0) moves += platform::cursorRightSequence(before.indent);
+    moves += platform::eraseBelowSequence();
     sendControl(moves);
     width = newWidth;
     row = 0;
@@ -398,6 +399,57 @@ int terminalWidth() {
 
 enum class EditEnd : std::uint8_t { Enter, Break, KeyboardGone };
 
+// Where the line starts on the terminal, for the raw mode just entered.
+void setUpView(Console& screen, LineView& view) {
+  view.width = terminalWidth();
+  if (view.onConsole) {
+    // The console printed the prompt; the line starts at its cursor.
+    view.utf8 = screen.utf8();
+    view.standAfter(screen.shownRow().cells);
+  } else {
+    // The prompt went into the redirected output. The person typing sees,
+    // from the start of a row of the terminal, the last lines printed
+    // since the previous prompt, then the prompt's row.
+    view.utf8 = screen.echoUtf8();
+    std::string context;
+    for (const std::string& line : screen.shownLines()) context += line + "\r\n";
+    view.sendControl(context);
+    view.drawShown(screen.shownRow().indent, screen.shownRow().text);
+  }
+  view.start = screen.shownRow().cells;
+}
+
+// Keys until Enter, Ctrl+C or the end of the keyboard, each applied to the
+// line and shown.
+EditEnd readKeys(Console& screen, LineView& view, LineEditState& state) {
+  KeyDecoder decoder;
+  decoder.utf8 = platform::localeIsUtf8();
+  std::vector<Key> keys;
+  while (true) {
+    screen.flush();
+    unsigned char byte = 0;
+    platform::KeyWait got = platform::waitForKeyByte(byte, decoderWaiting(decoder) ? kEscapeWaitMs : -1);
+    if (got == platform::KeyWait::Ended) return EditEnd::KeyboardGone;
+    if (got == platform::KeyWait::Resized) {
+      view.redraw(terminalWidth(), screen.shownRow(), state);
+      continue;
+    }
+    keys.clear();
+    if (got == platform::KeyWait::Timeout) finishPendingKey(decoder, keys);
+    else feedKeyByte(decoder, byte, keys);
+    std::string before = state.line;
+    for (const Key& typed : keys) {
+      KeyOutcome outcome = applyKey(state, typed);
+      if (outcome == KeyOutcome::Bell) screen.bell();
+      if (outcome == KeyOutcome::Enter || outcome == KeyOutcome::Break) {
+        view.update(before, state);
+        return outcome == KeyOutcome::Enter ? EditEnd::Enter : EditEnd::Break;
+      }
+    }
+    view.update(before, state);
+  }
+}
+
 }  // namespace
 
 std::string editLineAtTerminal(Console& screen, std::string_view suggestion) {
@@ -405,58 +457,12 @@ std::string editLineAtTerminal(Console& screen, std::string_view suggestion) {
   state.suggestion = suggestion;
   LineView view{screen};
   view.onConsole = screen.terminal();
-  KeyDecoder decoder;
-  decoder.utf8 = platform::localeIsUtf8();
-  EditEnd end = EditEnd::Enter;
   {
     // Raw mode before the prompt reaches the screen: keys typed once the
     // prompt is seen are never flushed away by the switch.
     platform::RawMode raw;
-    view.width = terminalWidth();
-    if (view.onConsole) {
-      // The console printed the prompt; the line starts at its cursor.
-      view.utf8 = screen.utf8();
-      view.standAfter(screen.shownRow().cells);
-    } else {
-      // The prompt went into the redirected output. The person typing sees,
-      // from the start of a row of the terminal, the last lines printed
-      // since the previous prompt, then the prompt's row.
-      view.utf8 = screen.echoUtf8();
-      std::string context;
-      for (const std::string& line : screen.shownLines()) context += line + "\r\n";
-      view.sendControl(context);
-      view.drawShown(screen.shownRow().indent, screen.shownRow().text);
-    }
-    view.start = screen.shownRow().cells;
-    std::vector<Key> keys;
-    bool editing = true;
-    while (editing) {
-      screen.flush();
-      unsigned char byte = 0;
-      platform::KeyWait got = platform::waitForKeyByte(byte, decoderWaiting(decoder) ? kEscapeWaitMs : -1);
-      if (got == platform::KeyWait::Ended) {
-        end = EditEnd::KeyboardGone;
-        break;
-      }
-      if (got == platform::KeyWait::Resized) {
-        view.redraw(terminalWidth(), screen.shownRow(), state);
-        continue;
-      }
-      keys.clear();
-      if (got == platform::KeyWait::Timeout) finishPendingKey(decoder, keys);
-      else feedKeyByte(decoder, byte, keys);
-      std::string before = state.line;
-      for (const Key& typed : keys) {
-        KeyOutcome outcome = applyKey(state, typed);
-        if (outcome == KeyOutcome::Bell) screen.bell();
-        if (outcome == KeyOutcome::Enter || outcome == KeyOutcome::Break) {
-          end = outcome == KeyOutcome::Enter ? EditEnd::Enter : EditEnd::Break;
-          editing = false;
-          break;
-        }
-      }
-      view.update(before, state);
-    }
+    setUpView(screen, view);
+    EditEnd end = readKeys(screen, view, state);
     if (end == EditEnd::Break) platform::discardTypeAhead();
     view.moveAfter(state.line.size());
     if (view.onConsole) {

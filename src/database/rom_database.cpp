@@ -130,12 +130,4 @@ std::vector<unsigned char> readAllRecordBytes(const RomDatabase& db, Site site) 
   return bytes;
 }
 
-std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site) {
-  std::vector<unsigned char> bytes = readAllRecordBytes(db, site);
-  std::vector<DatabaseRecord> records;
-  records.reserve(bytes.size() / kRecordSize);
-  for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) records.push_back(unpackRecord(bytes.data() + at));
-  return records;
-}
-
 }  // namespace kartuvo

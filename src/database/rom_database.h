@@ -4,7 +4,7 @@
 // record are ignored by every reader. Positions are counted from 1.
 //
 // Every operation goes straight to the file at the moment of the call. The
-// records are read in one read (readAllRecords), never walked one by one;
+// records are read in one read (readAllRecordBytes), never walked one by one;
 // a record is added at the end and a name written at its place.
 #pragma once
 
@@ -67,9 +67,7 @@ void close(RomDatabase& db, Site site);
 // denied" on a read-only file system, "Path/File access error" otherwise.
 [[noreturn]] void failRunRefused(const RomDatabase& db, Site site);
 
-// All whole records, in file order, in one read.
-std::vector<DatabaseRecord> readAllRecords(const RomDatabase& db, Site site);
-// The same as the file holds them, 112 bytes a record, with no copy.
+// All whole records as the file holds them, 112 bytes a record, in one read.
 std::vector<unsigned char> readAllRecordBytes(const RomDatabase& db, Site site);
 // Serialised form of a record, and back.
 void packRecord(const DatabaseRecord& record, unsigned char* bytes);

@@ -8,11 +8,14 @@
 #include <cstring>
 
 #include "fault_plan.h"
+#include "support/database_records.h"
 #include "support/e2e.h"
 #include "support/run_failure.h"
 
 namespace kartuvo {
 namespace {
+
+using testing::readAllRecords;
 
 constexpr Site kSite{0xFFFF, 0x0002};
 

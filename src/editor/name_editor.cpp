@@ -134,6 +134,61 @@ void printDuplicateLines(const RunState& run) {
   screen.printLine("");
 }
 
+// The rename of a record that the dialogue settled: its name typed anew,
+// its signature, its line (if it has one) and its image filed in know/.
+struct RecordRename {
+  std::size_t index;
+  SignatureBytes signature;
+  NameField oldField, newField;
+  const HashLine* line;
+  FiledImageRename filed;
+};
+
+// The line under the new name first, then the image, then the name, then
+// the old name's line goes: wherever a run is stopped, the record has its
+// line and no other's, and a rename stopped between the image and the name
+// is found again by the next run (filed_image.h). An image that cannot be
+// renamed leaves the record its name, and `filesNotRenamed` counts it.
+void carryOutRename(const RunState& run, const RomDatabase& db, NameBook& book, HashFile& hashes,
+                    RecordRename& rename, const std::string& currentName, unsigned& filesNotRenamed) {
+  Console& screen = run.console;
+  // A record without a line whose image is filed learns it first.
+  if (rename.line == nullptr && !book.isTwin(rename.index) && (rename.filed.oldFiled || rename.filed.newIsOwn)) {
+    const platform::ImageHash& learned = rename.filed.oldFiled ? rename.filed.oldHash : rename.filed.newHash;
+    (void)appendHashLine(hashes, HashLine{learned, rename.signature, rename.oldField});
+    rename.line = findHashLine(hashes.table, rename.signature, rename.oldField);
+  }
+  AppendedHashLine moved{};
+  bool appended = false;
+  if (rename.line != nullptr) {
+    moved = appendHashLine(hashes, HashLine{rename.line->hash, rename.signature, rename.newField});
+    appended = true;
+  } else if (eraseHashLine(hashes.table, rename.signature, rename.newField)) {
+    // A line of the new name without its record, left by a stopped run,
+    // is not this record's.
+    rewriteHashFile(hashes);
+  }
+  if (rename.filed.move) {
+    CommandOutcome outcome = runCommand(MoveCommand{rename.filed.from, rename.filed.to}, ShortNameTable{});
+    if (outcome.result != CommandResult::Done) {
+      if (appended) takeBackHashLine(hashes, moved);
+      ++filesNotRenamed;
+      std::string why = outcome.result == CommandResult::DifferentTargetExists
+                            ? rename.filed.shownTo + " already exists"
+                            : systemErrorText(outcome.error);
+      tellWhy(screen, rename.filed.shownFrom + " cannot be renamed to " + rename.filed.shownTo + ": " + why + "; " +
+              quotedName(currentName) + " keeps its name");
+      return;
+    }
+    screen.printFileSystemText(outcome.movedLine);
+    screen.endLine();
+  }
+  // Straight to the file: a run stopped later keeps this rename.
+  writeNameFieldAt(db, namePosition(rename.index + 1), rename.newField, kSiteWriteName);
+  book.rename(rename.index, rename.newField);
+  if (appended && eraseHashLine(hashes.table, rename.signature, rename.oldField)) rewriteHashFile(hashes);
+}
+
 // The rename dialogue of one record. Returns false when the user asked to
 // end the walk with the exit word. An image of the record that is filed in
 // know/ is renamed with it, first: when that cannot be done, the record
@@ -185,45 +240,8 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
       tellWhy(run.console, quotedName(newName) + " is taken: " + filed.shownTo + " already exists");
       continue;
     }
-    // The line under the new name first, then the image, then the name,
-    // then the old name's line goes: wherever a run is stopped, the record
-    // has its line and no other's, and a rename stopped between the image
-    // and the name is found again by the next run (filed_image.h).
-    // A record without a line whose image is filed learns it first.
-    if (line == nullptr && !twin && (filed.oldFiled || filed.newIsOwn)) {
-      const platform::ImageHash& learned = filed.oldFiled ? filed.oldHash : filed.newHash;
-      (void)appendHashLine(hashes, HashLine{learned, signature, oldField});
-      line = findHashLine(hashes.table, signature, oldField);
-    }
-    AppendedHashLine moved{};
-    bool appended = false;
-    if (line != nullptr) {
-      moved = appendHashLine(hashes, HashLine{line->hash, signature, answer.field});
-      appended = true;
-    } else if (eraseHashLine(hashes.table, signature, answer.field)) {
-      // A line of the new name without its record, left by a stopped run,
-      // is not this record's.
-      rewriteHashFile(hashes);
-    }
-    if (filed.move) {
-      CommandOutcome outcome = runCommand(MoveCommand{filed.from, filed.to}, ShortNameTable{});
-      if (outcome.result != CommandResult::Done) {
-        if (appended) takeBackHashLine(hashes, moved);
-        ++filesNotRenamed;
-        std::string why = outcome.result == CommandResult::DifferentTargetExists
-                              ? filed.shownTo + " already exists"
-                              : systemErrorText(outcome.error);
-        tellWhy(run.console, filed.shownFrom + " cannot be renamed to " + filed.shownTo + ": " + why + "; " +
-                quotedName(currentName) + " keeps its name");
-        return true;
-      }
-      screen.printFileSystemText(outcome.movedLine);
-      screen.endLine();
-    }
-    // Straight to the file: a run stopped later keeps this rename.
-    writeNameFieldAt(db, namePosition(index + 1), answer.field, kSiteWriteName);
-    book.rename(index, answer.field);
-    if (appended && eraseHashLine(hashes.table, signature, oldField)) rewriteHashFile(hashes);
+    RecordRename rename{index, signature, oldField, answer.field, line, filed};
+    carryOutRename(run, db, book, hashes, rename, currentName, filesNotRenamed);
     return true;
   }
 }

@@ -36,23 +36,9 @@ void tellIfInboxIsNoFolder() {
   platform::writeStandardError(line.data(), line.size());
 }
 
-}  // namespace
-
-bool scanInbox(const RunState& run, InboxScan& scan) {
-  Console& screen = run.console;
-  // Opening creates an empty database when there is none yet.
-  RomDatabase db;
-  open(db, kDatabasePath, kSiteOpenDatabase);
-  std::uint64_t records = recordCount(db, kSiteCountRecords);
-  close(db, kSiteCloseDatabase);
-
-  screen.clearScreen();
-  screen.printLine(pick(run, {"Abriendo la base de datos ...", "Opening database ..."}));
-  screen.printText(pick(run, {"ROMS en la base de datos:", "ROMS on database:"}));
-  screen.printNumber(records);
-  screen.endLine();
-  screen.printLine(pick(run, {"Explorando el directorio INBOX ...", "Scanning INBOX folder ..."}));
-
+// The command interpreter lists inbox/ into system/temp.txt and fills the
+// scan's short names.
+void listInbox(InboxScan& scan) {
   CommandOutcome listed = runCommand(ListingCommand{"system\\temp.txt"}, scan.shortNames);
   // A folder read that broke off is never the end of the folder.
   if (listed.result == CommandResult::FolderBrokenOff)
@@ -71,6 +57,26 @@ bool scanInbox(const RunState& run, InboxScan& scan) {
     failRun(errorNumberForErrno(ENOENT, kListingPath), kSiteOpenListing, errnoCause(listed.error, kListingPath));
   if (listed.result == CommandResult::SystemError && listed.error != ENOENT && listed.error != ENOTDIR)
     scan.unreadableInbox = listed.error;
+}
+
+}  // namespace
+
+bool scanInbox(const RunState& run, InboxScan& scan) {
+  Console& screen = run.console;
+  // Opening creates an empty database when there is none yet.
+  RomDatabase db;
+  open(db, kDatabasePath, kSiteOpenDatabase);
+  std::uint64_t records = recordCount(db, kSiteCountRecords);
+  close(db, kSiteCloseDatabase);
+
+  screen.clearScreen();
+  screen.printLine(pick(run, {"Abriendo la base de datos ...", "Opening database ..."}));
+  screen.printText(pick(run, {"ROMS en la base de datos:", "ROMS on database:"}));
+  screen.printNumber(records);
+  screen.endLine();
+  screen.printLine(pick(run, {"Explorando el directorio INBOX ...", "Scanning INBOX folder ..."}));
+
+  listInbox(scan);
 
   // The images are known only through the listing just written: it is read
   // back line by line, and each line that names an image goes to the list.

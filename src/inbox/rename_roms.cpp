@@ -83,6 +83,50 @@ void printCount(Console& screen, unsigned count, const char* label) {
   screen.printLine(label);
 }
 
+// The record an image of inbox/ goes to know/ under; false for one that
+// vanished, that no record knows or that only resembles one, each reported
+// and the last two counted.
+bool chooseImagesRecord(const RunState& run, const InboxScan& scan, const RomCatalogue& catalogue,
+                        const HashFile& hashes, const InboxImage& image, RecordChoice& choice,
+                        RenameCounts& counts) {
+  const std::string& baseName = image.baseName;
+  if (!image.present) {
+    reportVanishedImage(run, scan.shortNames, baseName);
+    return false;
+  }
+  choice = chooseRecord(catalogue, hashes.table, image.identity);
+  if (choice.owner == ImageOwner::Unknown) {
+    ++counts.unknown;
+    reportUnknownImage(run, scan.shortNames, baseName);
+    return false;
+  }
+  if (choice.owner == ImageOwner::Variant) {
+    ++counts.unknown;
+    reportVariant(run, scan.shortNames, baseName, trimNameField(recordAt(catalogue, choice.record).name));
+    return false;
+  }
+  return true;
+}
+
+// The log and the hash file on the disk, and the run's files closed.
+void closeRunFiles(TextFile& log, TextFile& imageList, HashFile& hashes) {
+  syncLog(log);
+  closeText(log, kSiteCloseLog);
+  closeText(imageList, kSiteCloseImageList);
+  syncHashFile(hashes);
+  closeHashFile(hashes);
+}
+
+void printRenameCounts(const RunState& run, const RenameCounts& counts) {
+  Console& screen = run.console;
+  screen.setColour(kNormalColour);
+  screen.printLine("");
+  screen.printLine(pick(run, {"Proceso terminado", "Job done"}));
+  printCount(screen, counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
+  printCount(screen, counts.unknown, pick(run, {"ROMS desconocidas", "unknow ROMS"}));
+  if (counts.notMoved > 0) printCount(screen, counts.notMoved, pick(run, {"ROMS no movidas", "ROMS not moved"}));
+}
+
 }  // namespace
 
 unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
@@ -112,31 +156,17 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
 
   for (const InboxImage& image : images) {
     const std::string& baseName = image.baseName;
-    std::string imageFileName = baseName + ".rom";
-    if (!image.present) {
-      reportVanishedImage(run, scan.shortNames, baseName);
-      continue;
-    }
-    RecordChoice choice = chooseRecord(catalogue, hashes.table, image.identity);
-    if (choice.owner == ImageOwner::Unknown) {
-      ++counts.unknown;
-      reportUnknownImage(run, scan.shortNames, baseName);
-      continue;
-    }
+    RecordChoice choice;
+    if (!chooseImagesRecord(run, scan, catalogue, hashes, image, choice, counts)) continue;
     DatabaseRecord record = recordAt(catalogue, choice.record);
     std::string storedForm = trimNameField(record.name);
-    if (choice.owner == ImageOwner::Variant) {
-      ++counts.unknown;
-      reportVariant(run, scan.shortNames, baseName, storedForm);
-      continue;
-    }
     // The record's line and the log's line are in their files before the
     // move and taken off again when the move fails.
     std::optional<HashLine> learned;
     if (choice.owner == ImageOwner::Learning) learned = lineFor(record, image.identity.hash);
     // Each path is one literal file name, whatever the catalogue name holds;
     // the image's file is the one the scan's short name stands for.
-    MoveCommand move{"inbox\\" + imageFileName, "know\\" + targetFileName(storedForm)};
+    MoveCommand move{"inbox\\" + baseName + ".rom", "know\\" + targetFileName(storedForm)};
     CommandOutcome moved = moveWithLines(log, hashes, learned, storedForm, move, scan.shortNames);
     if (moved.result != CommandResult::Done) {
       ++counts.notMoved;
@@ -148,18 +178,9 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
     ++counts.renamed;
     screen.printLine("");
   }
-  syncLog(log);
-  closeText(log, kSiteCloseLog);
-  closeText(imageList, kSiteCloseImageList);
-  syncHashFile(hashes);
-  closeHashFile(hashes);
+  closeRunFiles(log, imageList, hashes);
 
-  screen.setColour(kNormalColour);
-  screen.printLine("");
-  screen.printLine(pick(run, {"Proceso terminado", "Job done"}));
-  printCount(run.console, counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
-  printCount(run.console, counts.unknown, pick(run, {"ROMS desconocidas", "unknow ROMS"}));
-  if (counts.notMoved > 0) printCount(run.console, counts.notMoved, pick(run, {"ROMS no movidas", "ROMS not moved"}));
+  printRenameCounts(run, counts);
   return counts.notMoved;
 }
 

@@ -18,58 +18,8 @@ namespace {
 
 using namespace interpreter_sites;  // the location codes, sites.def
 
-constexpr std::size_t kLongestCommandLine = 124;
 constexpr const char* kInboxPattern = "inbox\\*.rom";
 constexpr const char* kInboxFolder = "inbox";
-
-struct Word {
-  std::string text;
-  bool quoted = false;
-  bool redirection = false;  // the ">" that sends the listing to a file
-};
-
-// Words are separated by blanks. A word in double quotes runs to the next
-// quote and is taken literally; an unquoted word may hold none of the signs
-// that an interpreter would read as a redirection, a pipe, a command
-// separator or a quote, so nothing is ever guessed. A ">" that starts a word
-// is the redirection of the listing. False for a line that breaks these rules.
-bool splitWords(const std::string& line, std::vector<Word>& words) {
-  std::size_t i = 0;
-  while (i < line.size()) {
-    if (line[i] == ' ') {
-      ++i;
-      continue;
-    }
-    Word word;
-    if (line[i] == '>') {
-      word.text = ">";
-      word.redirection = true;
-      ++i;
-    } else if (line[i] == '"') {
-      std::size_t close = line.find('"', i + 1);
-      if (close == std::string::npos) return false;
-      word.text = line.substr(i + 1, close - i - 1);
-      word.quoted = true;
-      i = close + 1;
-      if (i < line.size() && line[i] != ' ') return false;
-    } else {
-      while (i < line.size() && line[i] != ' ') {
-        char ch = line[i];
-        if (ch == '"' || ch == '<' || ch == '>' || ch == '|' || ch == '&') return false;
-        word.text += ch;
-        ++i;
-      }
-    }
-    words.push_back(std::move(word));
-  }
-  return true;
-}
-
-bool isKeyword(const Word& word, std::string_view keyword) {
-  return !word.quoted && !word.redirection && equalIgnoringCase(word.text, keyword);
-}
-
-bool isPath(const Word& word) { return !word.redirection && !word.text.empty(); }
 
 // A file name of the command line as a name of the system: the bytes its
 // names cannot hold or that would change the path become "_" (NUL, "/" and
@@ -144,13 +94,6 @@ CommandOutcome outcomeOf(int error) {
 // Each command is carried out by one function, whether it came as a line or
 // parsed; `line` is what a report of a bad path shows.
 
-CommandOutcome carryOut(const CopyCommand& command, const std::string& line) {
-  std::string from, to;
-  if (!hostPath(command.from, from) || !hostPath(command.to, to))
-    failCommand(line, kSiteBadCopy, "copy takes a file and the name of its copy");
-  return outcomeOf(platform::copyFileReplacing(from, to));
-}
-
 CommandOutcome carryOut(const ListingCommand& command, ShortNameTable& table, const std::string& line) {
   std::string listingPath;
   if (!hostPath(command.listingFile, listingPath))
@@ -205,54 +148,7 @@ CommandOutcome carryOut(const MoveCommand& command, const ShortNameTable& table,
 // line that says it.
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-InterpreterCommand parseCopy(const std::string& line, const std::vector<Word>& words) {
-  if (words.size() != 3 || !isPath(words[1]) || !isPath(words[2]))
-    failCommand(line, kSiteBadCopy, "copy takes a file and the name of its copy");
-  return CopyCommand{words[1].text, words[2].text};
-}
-
-InterpreterCommand parseDir(const std::string& line, const std::vector<Word>& words) {
-  if (words.size() != 4 || words[1].redirection || !equalIgnoringCase(words[1].text, kInboxPattern) ||
-      !words[2].redirection || !isPath(words[3]))
-    failCommand(line, kSiteBadDir, "dir takes inbox\\*.rom, > and the listing file");
-  return ListingCommand{words[3].text};
-}
-
-InterpreterCommand parseAttrib(const std::string& line, const std::vector<Word>& words) {
-  bool switchesRight = words.size() == 4 && ((isKeyword(words[1], "-h") && isKeyword(words[2], "-r")) ||
-                                             (isKeyword(words[1], "-r") && isKeyword(words[2], "-h")));
-  if (!switchesRight || words[3].redirection || !equalIgnoringCase(words[3].text, kInboxPattern))
-    failCommand(line, kSiteBadAttrib, "attrib takes -h -r inbox\\*.rom");
-  return AttribCommand{};
-}
-
-InterpreterCommand parseMove(const std::string& line, const std::vector<Word>& words) {
-  if (words.size() != 4 || !isKeyword(words[1], "/y") || !isPath(words[2]) || !isPath(words[3]))
-    failCommand(line, kSiteBadMove, "MOVE takes /Y, a file and its new name");
-  return MoveCommand{words[2].text, words[3].text};
-}
-
 }  // namespace
-
-InterpreterCommand parseCommandLine(const std::string& commandLine) {
-  if (commandLine.size() > kLongestCommandLine)
-    failCommand(commandLine, kSiteTooLong, "longer than 124 bytes");
-  std::vector<Word> words;
-  if (!splitWords(commandLine, words))
-    failCommand(commandLine, kSiteBadWords, "a quote, <, >, | or & out of its place");
-  constexpr const char* kUnknown = "not one of the commands copy, dir, attrib and MOVE";
-  if (words.empty()) failCommand(commandLine, kSiteUnknownCommand, kUnknown);
-  const Word& command = words[0];
-  if (isKeyword(command, "copy")) return parseCopy(commandLine, words);
-  if (isKeyword(command, "dir")) return parseDir(commandLine, words);
-  if (isKeyword(command, "attrib")) return parseAttrib(commandLine, words);
-  if (isKeyword(command, "move")) return parseMove(commandLine, words);
-  failCommand(commandLine, kSiteUnknownCommand, kUnknown);
-}
-
-CommandOutcome runCommand(const CopyCommand& command) {
-  return carryOut(command, "copy " + quoted(command.from) + " " + quoted(command.to));
-}
 
 CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames) {
   std::string line = std::string("dir ") + kInboxPattern + " >" + quoted(command.listingFile);
@@ -263,15 +159,6 @@ CommandOutcome runCommand(const AttribCommand& command) { return carryOut(comman
 
 CommandOutcome runCommand(const MoveCommand& command, const ShortNameTable& shortNames) {
   return carryOut(command, shortNames, "MOVE /Y " + quoted(command.from) + " " + quoted(command.to));
-}
-
-CommandOutcome runCommandLine(const std::string& commandLine, ShortNameTable& shortNames) {
-  InterpreterCommand command = parseCommandLine(commandLine);
-  if (const auto* copy = std::get_if<CopyCommand>(&command)) return carryOut(*copy, commandLine);
-  if (const auto* listing = std::get_if<ListingCommand>(&command))
-    return carryOut(*listing, shortNames, commandLine);
-  if (const auto* move = std::get_if<MoveCommand>(&command)) return carryOut(*move, shortNames, commandLine);
-  return carryOut(std::get<AttribCommand>(command));
 }
 
 std::string inboxFileForShortName(const ShortNameTable& table, const std::string& shortBaseName) {

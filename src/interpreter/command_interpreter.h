@@ -1,30 +1,23 @@
-// The command interpreter: the five command lines the program hands over
-// (copy, dir, attrib, MOVE) are carried out here natively, never by a shell,
-// so no file name is ever read as shell syntax.
+// The command interpreter: the commands the program hands over (the INBOX
+// listing, attrib and MOVE) are carried out here natively, never by a shell,
+// so no file name is ever read as shell syntax. Each is written as the DOS
+// command line it stands for:
 //
-//   copy system\msx.dat system\msx.da0     byte-for-byte copy, replacing
-//   copy system\msx.da0 system\msx.dat
 //   dir inbox\*.rom >system\temp.txt        the INBOX listing
 //   attrib -h -r inbox\*.rom                write permission back
 //   MOVE /Y "inbox\GAME1.rom" "know\Name.rom"
 //
-// Paths use "\" and code page 437 bytes. A path between double quotes is one
-// literal file name: blanks, > | & ; $ and the rest are part of it. Outside
-// quotes, < > | & and a quote are refused, except the ">" of the listing.
+// Paths use "\" and code page 437 bytes, each one literal file name (as
+// between double quotes): blanks, > | & ; $ and the rest are part of it.
 //
 // The listing also gives the table from the short base names it shows
 // (GAMENA~1) to the real file names of inbox/, through which the images are
 // opened and moved afterwards. The table belongs to whoever ran the listing
 // (the INBOX scan) and is handed to every use of it; nothing here keeps it.
-//
-// A caller may hand a command over already parsed (MoveCommand and the
-// rest) instead of a line; a line is parsed into the same structs and
-// carried out by the same functions.
 #pragma once
 
 #include <string>
 #include <unordered_map>
-#include <variant>
 
 namespace kartuvo {
 
@@ -51,13 +44,9 @@ struct ShortNameTable {
   std::unordered_map<std::string, std::string> realNames;
 };
 
-// The commands, parsed. Paths are written as in a command line: "\" between
+// The commands. Paths are written as in a command line: "\" between
 // their parts, code page 437 bytes, and each one literal file name (as
 // between double quotes).
-struct CopyCommand {  // copy <from> <to>
-  std::string from, to;
-  bool operator==(const CopyCommand&) const = default;
-};
 struct ListingCommand {  // dir inbox\*.rom ><listingFile>
   std::string listingFile;
   bool operator==(const ListingCommand&) const = default;
@@ -69,16 +58,11 @@ struct MoveCommand {  // MOVE /Y "<from>" "<to>"
   std::string from, to;
   bool operator==(const MoveCommand&) const = default;
 };
-using InterpreterCommand = std::variant<CopyCommand, ListingCommand, AttribCommand, MoveCommand>;
-
-// Parses one command line. A line longer than 124 bytes, or one that is
-// none of the five, ends the run with "Illegal function call".
-InterpreterCommand parseCommandLine(const std::string& commandLine);
 
 // Carry out one command and say how it went; a caller that does not need
 // the outcome says so with (void). A path with an empty part (a leading, doubled
 // or trailing "\") ends the run with "Illegal function call".
-[[nodiscard]] CommandOutcome runCommand(const CopyCommand& command);
+//
 // Lists inbox/ into the listing file and fills `shortNames` from it (a
 // folder that cannot be listed leaves it empty).
 [[nodiscard]] CommandOutcome runCommand(const ListingCommand& command, ShortNameTable& shortNames);
@@ -87,10 +71,6 @@ InterpreterCommand parseCommandLine(const std::string& commandLine);
 // file; any other path is taken as it is written. A move that is done gives
 // its line in `movedLine`; one that fails gives none.
 [[nodiscard]] CommandOutcome runCommand(const MoveCommand& command, const ShortNameTable& shortNames);
-
-// Parses one command line and carries it out, the listing's short names
-// going to `shortNames` and a move's coming from it.
-[[nodiscard]] CommandOutcome runCommandLine(const std::string& commandLine, ShortNameTable& shortNames);
 
 // The real file in inbox/ of a short base name from the listing (GAMENA~1),
 // as a path to open: "inbox/Game Name Long.rom". A name the listing did not

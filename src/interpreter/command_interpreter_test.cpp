@@ -10,12 +10,17 @@
 #include <cerrno>
 #include <ctime>
 
+#include "support/command_lines.h"
 #include "support/e2e.h"
 #include "support/run_failure.h"
 
 namespace kartuvo {
 namespace {
 
+using testing::CopyCommand;
+using testing::InterpreterCommand;
+using testing::parseCommandLine;
+using testing::runCommandLine;
 using testing::TempDir;
 
 // Runs in a fresh folder as the current directory, as the program does.

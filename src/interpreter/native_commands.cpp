@@ -333,17 +333,6 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
   return error;
 }
 
-int copyFileReplacing(const std::string& from, const std::string& to) {
-  FileHandle source;
-  if (int error = openForReading(from, source)) return error;
-  std::string target = followLinks(to);
-  if (int error = refuseUnwritable(target)) return error;
-  NewFile copy;
-  if (int error = openNewFileBeside(target, copy)) return error;
-  if (int error = copyBytes(source, copy.handle)) return error;
-  return placeNewFile(copy);
-}
-
 std::string formatRomListingLine(const RomFile& file) {
   std::string line = file.shortName;
   line.resize(std::max(line.size(), kShortNameLength), ' ');

@@ -1,5 +1,5 @@
-// The file work behind the command lines the program hands over (copy, dir,
-// attrib, MOVE), done natively. Each operation returns 0 or the errno of the
+// The file work behind the commands the program hands over (dir, attrib,
+// MOVE), done natively. Each operation returns 0 or the errno of the
 // failure; none of them prints anything or ends the run.
 //
 // A file that is replaced is first written in full beside it, flushed to the
@@ -11,11 +11,6 @@
 #include <vector>
 
 namespace kartuvo::platform {
-
-// A byte-for-byte copy of `from` under the name `to`, replacing `to`. An
-// existing `to` keeps its permission bits; one that may not be written is
-// refused (EACCES) as the opening for writing would refuse it.
-int copyFileReplacing(const std::string& from, const std::string& to);
 
 // Writes `bytes` as the whole contents of the scratch file `path` (the INBOX
 // listing). The file there is removed first, so a write that fails leaves no

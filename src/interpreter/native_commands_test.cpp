@@ -13,11 +13,13 @@
 
 #include "fault_plan.h"
 #include "files.h"
+#include "support/command_lines.h"
 #include "support/e2e.h"
 
 namespace kartuvo::platform {
 namespace {
 
+using kartuvo::testing::copyFileReplacing;
 using kartuvo::testing::TempDir;
 using kartuvo::testing::localMoment;
 

@@ -182,6 +182,10 @@ std::string followLinks(const std::string& path);
 // a symbolic link), another counter being tried while the name is taken.
 // Opens the replacement of `target` for writing; `out.path` is its name.
 [[nodiscard]] int openReplacement(const std::string& target, FileHandle& out);
+// A scratch file made afresh under `path`, as every replacement is made:
+// never an existing file nor through a symbolic link (EEXIST when the name
+// is taken). The sort's working copy, which it reads back, is one.
+[[nodiscard]] int createScratchFile(const std::string& path, Access access, FileHandle& out);
 // Gives the replacement the target's owner and permission bits, flushes it to the
 // disk, closes it and renames it over `target`; on a failure it is removed
 // and the target stays as it was.

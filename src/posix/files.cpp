@@ -176,6 +176,53 @@ int openOrCreate(const std::string& path, int flags, bool create, bool exclusive
   return fd;
 }
 
+// The open(2) flags of a request, without blocking: a FIFO would wait for a
+// writer or a reader, a device for whatever it waits for. What opens is
+// checked to be a regular file before anything is read or written.
+int openFlags(const OpenRequest& request) {
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  switch (request.access) {
+    case Access::ReadOnly: flags |= O_RDONLY; break;
+    case Access::WriteOnly: flags |= O_WRONLY; break;
+    case Access::ReadWrite: flags |= O_RDWR; break;
+  }
+  if (request.append) flags |= O_APPEND;
+  if (request.noLink) flags |= O_NOFOLLOW;
+  return flags;
+}
+
+// What an opening opened is a file the request may use; the error of the
+// opening otherwise.
+int acceptOpened(FileHandle& opened, const std::string& real, const OpenRequest& request, bool created,
+                 os::FaultCheck inside) {
+  struct stat st;
+  if (int fault = inside(FileOp::Fstat, real)) return fault;
+  if (::fstat(opened.fd, &st) != 0) return errno;
+  // A folder opens read-only without complaint; the program wants a file.
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  // A FIFO, a device or a socket in a file's place is no file either.
+  if (!S_ISREG(st.st_mode)) return ENXIO;
+  // A file without any write permission bit carries the read-only mark:
+  // it is not written, whoever runs the program (root included). One this
+  // opening just made is the caller's own new file.
+  if (request.access != Access::ReadOnly && !created && (st.st_mode & 0222) == 0) return EACCES;
+  // O_NONBLOCK stays set: on a regular file it changes no read or write.
+  // A file made here belongs with its folder: one that a run under sudo
+  // makes in the user's catalogue (the log, a first listing) is the user's,
+  // so that the user's own runs may write it later. A replacement then
+  // takes the owner of the file it replaces. One made through a link that
+  // led nowhere stays the process's: the link's folder says nothing about
+  // the place it leads to. So only the very file under the name itself.
+  struct stat named;
+  if (created && ::lstat(real.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+    opened.path = real;
+    platform::giveOwner(opened, ownerOf(folderOf(real)));
+  }
+  // Emptied only once it is known to be a file that may be written.
+  if (request.truncate && st.st_size != 0 && ::ftruncate(opened.fd, 0) != 0) return errno;
+  return 0;
+}
+
 }  // namespace
 
 int os::openFile(const std::string& path, const OpenRequest& request, FileHandle& out, FaultCheck inside) {
@@ -187,17 +234,7 @@ int os::openFile(const std::string& path, const OpenRequest& request, FileHandle
   if (request.create) {
     if (int error = resolveChecked(path, real, inside)) return error;
   }
-  // Without blocking: a FIFO would wait for a writer or a reader, a device
-  // for whatever it waits for. What opens is checked to be a regular file
-  // before anything is read or written.
-  int flags = O_CLOEXEC | O_NONBLOCK;
-  switch (request.access) {
-    case Access::ReadOnly: flags |= O_RDONLY; break;
-    case Access::WriteOnly: flags |= O_WRONLY; break;
-    case Access::ReadWrite: flags |= O_RDWR; break;
-  }
-  if (request.append) flags |= O_APPEND;
-  if (request.noLink) flags |= O_NOFOLLOW;
+  const int flags = openFlags(request);
   bool created = false;
   int fd = openOrCreate(real, flags, request.create, request.exclusive, created);
   if (fd < 0 && errno == ENOENT && !request.create) {
@@ -224,31 +261,7 @@ int os::openFile(const std::string& path, const OpenRequest& request, FileHandle
   };
   bool keep = !created;
   Made made{real, keep};
-  struct stat st;
-  if (int fault = inside(FileOp::Fstat, real)) return fault;
-  if (::fstat(fd, &st) != 0) return errno;
-  // A folder opens read-only without complaint; the program wants a file.
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  // A FIFO, a device or a socket in a file's place is no file either.
-  if (!S_ISREG(st.st_mode)) return ENXIO;
-  // A file without any write permission bit carries the read-only mark:
-  // it is not written, whoever runs the program (root included). One this
-  // opening just made is the caller's own new file.
-  if (request.access != Access::ReadOnly && !created && (st.st_mode & 0222) == 0) return EACCES;
-  // O_NONBLOCK stays set: on a regular file it changes no read or write.
-  // A file made here belongs with its folder: one that a run under sudo
-  // makes in the user's catalogue (the log, a first listing) is the user's,
-  // so that the user's own runs may write it later. A replacement then
-  // takes the owner of the file it replaces. One made through a link that
-  // led nowhere stays the process's: the link's folder says nothing about
-  // the place it leads to. So only the very file under the name itself.
-  struct stat named;
-  if (created && ::lstat(real.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
-    opened.path = real;
-    platform::giveOwner(opened, ownerOf(folderOf(real)));
-  }
-  // Emptied only once it is known to be a file that may be written.
-  if (request.truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
+  if (int error = acceptOpened(opened, real, request, created, inside)) return error;
   keep = true;
   out = std::move(opened);
   out.path = real;

@@ -48,6 +48,24 @@ int runHelpScreen(RunState& run, CommandMode mode, const std::string& commandTai
   return screen.broken() ? 1 : 0;
 }
 
+// What a run that went to its end still did not do, on standard error.
+void tellWhatWentAmiss(Console& screen, CommandMode mode, const InboxScan& scan) {
+  // Output that never arrived is a failure, though the run went on so that
+  // no file was left halfway; standard error says what was lost.
+  if (screen.broken()) {
+    std::string lines = diagnosticLines({kStandardOutput, systemErrorText(screen.brokenError())});
+    platform::writeStandardError(lines.data(), lines.size());
+  }
+  // An inbox/ that could not be read showed no image; the run is no success.
+  if (scan.unreadableInbox != 0) {
+    std::string lines = diagnosticLines(errnoCause(scan.unreadableInbox, "inbox"));
+    platform::writeStandardError(lines.data(), lines.size());
+  }
+  // Piped answers left over tell a script that its answers and the
+  // questions did not match.
+  if (mode == CommandMode::Add || mode == CommandMode::Edit) reportUnusedAnswerLines(screen);
+}
+
 // The run from the screen's set-up to the closing summary; returns the exit
 // status. A failure leaves it by the RunFailure of failRun.
 int runCourse(Console& screen, const std::string& commandTail) {
@@ -105,20 +123,7 @@ int runCourse(Console& screen, const std::string& commandTail) {
   printClosingSummary(run);
   lock.release();
   screen.flush();
-  // Output that never arrived is a failure, though the run went on so that
-  // no file was left halfway; standard error says what was lost.
-  if (screen.broken()) {
-    std::string lines = diagnosticLines({kStandardOutput, systemErrorText(screen.brokenError())});
-    platform::writeStandardError(lines.data(), lines.size());
-  }
-  // An inbox/ that could not be read showed no image; the run is no success.
-  if (scan.unreadableInbox != 0) {
-    std::string lines = diagnosticLines(errnoCause(scan.unreadableInbox, "inbox"));
-    platform::writeStandardError(lines.data(), lines.size());
-  }
-  // Piped answers left over tell a script that its answers and the
-  // questions did not match.
-  if (mode == CommandMode::Add || mode == CommandMode::Edit) reportUnusedAnswerLines(screen);
+  tellWhatWentAmiss(screen, mode, scan);
   return screen.broken() || imagesNotMoved > 0 || scan.unreadableInbox != 0 ? 1 : 0;
 }
 

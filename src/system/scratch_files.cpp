@@ -8,16 +8,20 @@
 
 namespace kartuvo::platform {
 
-int openReplacement(const std::string& target, FileHandle& out) {
-  static unsigned counter = 0;
+int createScratchFile(const std::string& path, Access access, FileHandle& out) {
   OpenRequest request;
-  request.access = Access::WriteOnly;
+  request.access = access;
   request.create = true;
   request.exclusive = true;
+  return openFile(path, request, out);
+}
+
+int openReplacement(const std::string& target, FileHandle& out) {
+  static unsigned counter = 0;
   const long pid = processId();
   int error = EEXIST;
   for (int tries = 0; tries < 100 && error == EEXIST; ++tries)
-    error = openFile(replacementName(target, pid, ++counter), request, out);
+    error = createScratchFile(replacementName(target, pid, ++counter), Access::WriteOnly, out);
   return error;
 }
 

@@ -236,11 +236,9 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-int os::openFile(const std::string& path, const OpenRequest& request, FileHandle& out, FaultCheck inside) {
-  std::string real = resolvePath(path);
-  // A folder opens without complaint with the right flags; the program wants a file.
-  DWORD attributes = attributesOf(real);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
+namespace {
+
+DWORD desiredAccess(const OpenRequest& request) {
   DWORD access = 0;
   switch (request.access) {
     case Access::ReadOnly: access = GENERIC_READ; break;
@@ -248,6 +246,32 @@ int os::openFile(const std::string& path, const OpenRequest& request, FileHandle
     case Access::ReadWrite: access = GENERIC_READ | GENERIC_WRITE; break;
   }
   if (request.append) access |= FILE_APPEND_DATA;
+  return access;
+}
+
+// What an opening opened is a file on a disk the request may use, emptied
+// when it asks so; the error of the opening otherwise.
+int acceptOpened(HANDLE handle, const std::string& real, const OpenRequest& request, os::FaultCheck inside) {
+  if (int fault = inside(FileOp::Fstat, real)) return fault;
+  // A device (NUL, CON, COM1, a pipe) in a file's place is no file.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return ENXIO;
+  if (request.truncate) {
+    LARGE_INTEGER size;
+    if (::GetFileSizeEx(handle, &size) && size.QuadPart != 0) {
+      FILE_END_OF_FILE_INFO end{};
+      if (!::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) return lastErrno();
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int os::openFile(const std::string& path, const OpenRequest& request, FileHandle& out, FaultCheck inside) {
+  std::string real = resolvePath(path);
+  // A folder opens without complaint with the right flags; the program wants a file.
+  DWORD attributes = attributesOf(real);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
   DWORD disposition = !request.create ? OPEN_EXISTING : request.exclusive ? CREATE_NEW : OPEN_ALWAYS;
   // A file that is appended to is never written through a link: a reparse
   // point under the name is refused.
@@ -255,7 +279,7 @@ int os::openFile(const std::string& path, const OpenRequest& request, FileHandle
     return ELOOP;
   // Shared for everything, as POSIX files are: the file may be renamed or
   // replaced while the run has it open.
-  HANDLE handle = ::CreateFileW(widePath(real).c_str(), access, kShareAll, nullptr, disposition,
+  HANDLE handle = ::CreateFileW(widePath(real).c_str(), desiredAccess(request), kShareAll, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
@@ -268,21 +292,10 @@ int os::openFile(const std::string& path, const OpenRequest& request, FileHandle
   // A file this opening made (it was not there before) goes again when the
   // opening fails after all: a scratch file must not outlive its step.
   const bool created = request.create && (request.exclusive || ::GetLastError() != ERROR_ALREADY_EXISTS);
-  auto failAfterOpening = [&](int error) {
+  if (int error = acceptOpened(handle, real, request, inside)) {
     ::CloseHandle(handle);
     if (created) ::DeleteFileW(widePath(real).c_str());
     return error;
-  };
-  if (int fault = inside(FileOp::Fstat, real)) return failAfterOpening(fault);
-  // A device (NUL, CON, COM1, a pipe) in a file's place is no file.
-  if (::GetFileType(handle) != FILE_TYPE_DISK) return failAfterOpening(ENXIO);
-  if (request.truncate) {
-    LARGE_INTEGER size;
-    if (::GetFileSizeEx(handle, &size) && size.QuadPart != 0) {
-      FILE_END_OF_FILE_INFO end{};
-      if (!::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end))
-        return failAfterOpening(lastErrno());
-    }
   }
   int fd = descriptorOf(handle);
   if (fd < 0) {

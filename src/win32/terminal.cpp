@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "terminal_sequences.h"
 #include "win32_text.h"
 
 namespace kartuvo::platform {
@@ -45,13 +46,14 @@ bool writeAll(HANDLE handle, const char* data, std::size_t size) {
 
 // ---- The console screen -----------------------------------------------------
 //
-// The console layer speaks ANSI: colours (SGR), the cursor's place, clearing.
-// A Windows console is driven through its own functions instead, so the few
-// sequences the program writes are carried out here, and the text between
-// them is code page 437 shown as UTF-16 whatever the console's code page.
+// The console layer speaks ANSI: colours (SGR), the cursor's place, clearing
+// (the list in terminal_sequences.h). A Windows console is driven through its
+// own functions instead, so the sequences the program writes are read by the
+// sequence reader and carried out here, and the text between them is code
+// page 437 shown as UTF-16 whatever the console's code page.
 
 struct ScreenWriter {
-  std::string pending;       // an escape sequence cut by the end of a write
+  SequenceReader reader;     // keeps a sequence cut by the end of a write
   WORD normal = 0;           // the attributes the console had: colour 7
   bool normalKnown = false;
 
@@ -72,56 +74,46 @@ struct ScreenWriter {
     normalKnown = true;
   }
 
-  // ESC [ parameters final, carried out on the console.
-  void sequence(HANDLE console, const std::string& parameters, char final) {
+  // One piece of the output read by the sequence reader, carried out on
+  // the console. DOS colour numbers are the console's attribute bits.
+  void carryOut(HANDLE console, const ConsolePiece& piece) {
+    if (piece.step == ConsoleStep::Text) {
+      text(console, piece.text.data(), piece.text.size());
+      return;
+    }
     rememberNormal(console);
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!::GetConsoleScreenBufferInfo(console, &info)) return;
-    int first = 0, second = 0;
-    std::size_t semicolon = parameters.find(';');
-    first = std::atoi(parameters.c_str());
-    if (semicolon != std::string::npos) second = std::atoi(parameters.c_str() + semicolon + 1);
     const SMALL_RECT window = info.srWindow;
     COORD cursor = info.dwCursorPosition;
-    switch (final) {
-      case 'm': {
-        WORD attributes = info.wAttributes;
-        if (first == 0) {
-          attributes = normal;
-        } else if ((first >= 30 && first <= 37) || (first >= 90 && first <= 97)) {
-          int ansi = first % 10;  // red 1, green 2, blue 4: the console's bits the other way round
-          WORD colour = static_cast<WORD>(((ansi & 1) ? FOREGROUND_RED : 0) | ((ansi & 2) ? FOREGROUND_GREEN : 0) |
-                                          ((ansi & 4) ? FOREGROUND_BLUE : 0) |
-                                          (first >= 90 ? FOREGROUND_INTENSITY : 0));
-          attributes = static_cast<WORD>((attributes & ~0x0F) | colour);
-        }
-        ::SetConsoleTextAttribute(console, attributes);
+    switch (piece.step) {
+      case ConsoleStep::NormalColour: ::SetConsoleTextAttribute(console, normal); return;
+      case ConsoleStep::Colour:
+        ::SetConsoleTextAttribute(console, static_cast<WORD>((info.wAttributes & ~0x0F) | (piece.colour & 0x0F)));
         return;
-      }
-      case 'H': {
-        int row = first > 0 ? first : 1, column = second > 0 ? second : 1;
-        COORD place{static_cast<SHORT>(window.Left + column - 1), static_cast<SHORT>(window.Top + row - 1)};
+      case ConsoleStep::CursorTo: {
+        COORD place{static_cast<SHORT>(window.Left + piece.column - 1), static_cast<SHORT>(window.Top + piece.row - 1)};
         ::SetConsoleCursorPosition(console, place);
         return;
       }
-      case 'A':
-        cursor.Y = static_cast<SHORT>(std::max<int>(window.Top, cursor.Y - std::max(first, 1)));
+      case ConsoleStep::CursorUp:
+        cursor.Y = static_cast<SHORT>(std::max<int>(window.Top, cursor.Y - piece.count));
         ::SetConsoleCursorPosition(console, cursor);
         return;
-      case 'C':
-        cursor.X = static_cast<SHORT>(std::min<int>(info.dwSize.X - 1, cursor.X + std::max(first, 1)));
+      case ConsoleStep::CursorRight:
+        cursor.X = static_cast<SHORT>(std::min<int>(info.dwSize.X - 1, cursor.X + piece.count));
         ::SetConsoleCursorPosition(console, cursor);
         return;
-      case 'J': {
-        // 2: the whole window; otherwise from the cursor to its end.
-        COORD from = first == 2 ? COORD{0, window.Top} : cursor;
+      case ConsoleStep::EraseBelow:
+      case ConsoleStep::EraseWindow: {
+        COORD from = piece.step == ConsoleStep::EraseWindow ? COORD{0, window.Top} : cursor;
         DWORD count = static_cast<DWORD>((window.Bottom - from.Y + 1) * info.dwSize.X - from.X);
         DWORD done = 0;
         ::FillConsoleOutputCharacterW(console, L' ', count, from, &done);
         ::FillConsoleOutputAttribute(console, info.wAttributes, count, from, &done);
         return;
       }
-      case 'K': {
+      case ConsoleStep::EraseRight: {
         DWORD count = static_cast<DWORD>(info.dwSize.X - cursor.X), done = 0;
         ::FillConsoleOutputCharacterW(console, L' ', count, cursor, &done);
         ::FillConsoleOutputAttribute(console, info.wAttributes, count, cursor, &done);
@@ -132,34 +124,7 @@ struct ScreenWriter {
   }
 
   void write(HANDLE console, const char* data, std::size_t size) {
-    std::string bytes = pending + std::string(data, size);
-    pending.clear();
-    std::size_t start = 0, i = 0;
-    while (i < bytes.size()) {
-      if (bytes[i] != '\x1b') {
-        ++i;
-        continue;
-      }
-      text(console, bytes.data() + start, i - start);
-      if (i + 1 >= bytes.size()) {
-        pending = bytes.substr(i);
-        return;
-      }
-      if (bytes[i + 1] != '[') {  // no sequence the program writes: shown as it is
-        start = i;
-        ++i;
-        continue;
-      }
-      std::size_t end = i + 2;
-      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
-      if (end == bytes.size()) {
-        pending = bytes.substr(i);
-        return;
-      }
-      sequence(console, bytes.substr(i + 2, end - i - 2), bytes[end]);
-      i = start = end + 1;
-    }
-    text(console, bytes.data() + start, bytes.size() - start);
+    for (const ConsolePiece& piece : reader.read(std::string_view(data, size))) carryOut(console, piece);
   }
 };
 

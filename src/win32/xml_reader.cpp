@@ -60,6 +60,26 @@ std::string nameOf(IXmlReader* reader) {
   return narrowName(name, static_cast<int>(length));
 }
 
+// An element's start, with its attributes, handed to the events; an empty
+// element's end at once after it.
+void passElementStart(IXmlReader* reader, const XmlEvents& events, std::vector<std::string>& attributeTexts,
+                      std::vector<XmlAttribute>& attributes) {
+  std::string name = nameOf(reader);
+  bool empty = reader->IsEmptyElement();
+  attributeTexts.clear();
+  for (HRESULT at = reader->MoveToFirstAttribute(); at == S_OK; at = reader->MoveToNextAttribute()) {
+    attributeTexts.push_back(nameOf(reader));
+    attributeTexts.push_back(valueOf(reader));
+  }
+  reader->MoveToElement();
+  attributes.clear();
+  for (std::size_t i = 0; i + 1 < attributeTexts.size(); i += 2) {
+    attributes.push_back({attributeTexts[i], attributeTexts[i + 1]});
+  }
+  if (events.elementStart) events.elementStart(events.context, name, attributes.data(), attributes.size());
+  if (empty && events.elementEnd) events.elementEnd(events.context, name);
+}
+
 }  // namespace
 
 XmlOutcome readXml(std::string_view document, const XmlEvents& events) {
@@ -97,25 +117,10 @@ XmlOutcome readXml(std::string_view document, const XmlEvents& events) {
       if (SUCCEEDED(reader.object->GetLineNumber(&line))) *events.line = line;
     }
     switch (type) {
-      case XmlNodeType_Element: {
+      case XmlNodeType_Element:
         anyElement = true;
-        std::string name = nameOf(reader.object);
-        bool empty = reader.object->IsEmptyElement();
-        attributeTexts.clear();
-        for (HRESULT at = reader.object->MoveToFirstAttribute(); at == S_OK;
-             at = reader.object->MoveToNextAttribute()) {
-          attributeTexts.push_back(nameOf(reader.object));
-          attributeTexts.push_back(valueOf(reader.object));
-        }
-        reader.object->MoveToElement();
-        attributes.clear();
-        for (std::size_t i = 0; i + 1 < attributeTexts.size(); i += 2) {
-          attributes.push_back({attributeTexts[i], attributeTexts[i + 1]});
-        }
-        if (events.elementStart) events.elementStart(events.context, name, attributes.data(), attributes.size());
-        if (empty && events.elementEnd) events.elementEnd(events.context, name);
+        passElementStart(reader.object, events, attributeTexts, attributes);
         break;
-      }
       case XmlNodeType_EndElement:
         if (events.elementEnd) events.elementEnd(events.context, nameOf(reader.object));
         break;

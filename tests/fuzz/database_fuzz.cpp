@@ -15,8 +15,10 @@
 
 #include "rom_database.h"
 #include "fuzz_support.h"
+#include "support/database_records.h"
 
 using namespace kartuvo;
+using kartuvo::testing::readAllRecords;
 
 namespace {
 
