@@ -13,12 +13,12 @@ set(KARTUVO_LAYER_PROBES
   "console     command_interpreter.h      cp437.h"
   "interpreter console.h                  text_file.h"
   "names       console.h                  ascii.h"
-  "database    inbox.h                    name_rules.h"
+  "database    inbox_images.h             name_rules.h"
   "softwaredb  rom_database.h             cp437.h"
   "inbox       database_sort.h            command_interpreter.h"
   "catalogue   name_editor.h              rom_catalogue.h"
-  "editor      inbox.h                    line_input.h"
-  "check       inbox.h                    hash_file.h")
+  "editor      inbox_scan.h               line_input.h"
+  "check       add_roms.h                 hash_file.h")
 foreach(probe IN LISTS KARTUVO_LAYER_PROBES)
   string(REGEX REPLACE " +" ";" probe "${probe}")
   list(GET probe 0 layer)

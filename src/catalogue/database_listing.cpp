@@ -18,7 +18,7 @@ constexpr const char* kListPath = "list.txt";
 }  // namespace
 
 void runDatabaseListing(const RunState& run) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.printLine(pick(run, {"Listado de ROMS en la base de datos", "Making ROMS database list"}));
   screen.printText(pick(run, {"Creando fichero ", "Making file "}));
   screen.setColour(kHighlightColour);

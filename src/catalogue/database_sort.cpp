@@ -176,7 +176,7 @@ void openWorkingCopy(const std::string& copyPath, const std::string& target, pla
 // The records in their order, a step at a time between progress updates;
 // only the progress when nothing moves.
 void writeWorkingCopy(const RunState& run, const SortJob& job, const platform::NewFile& working) {
-  SortProgress progress;
+  SortProgress progress{run.console};
   progress.label = pick(run, kProgressLabel);
   progress.count = job.count;
   for (std::uint32_t first = 1; first <= job.count;) {
@@ -223,7 +223,7 @@ void finishWorkingCopy(const SortJob& job, platform::NewFile& working) {
 }  // namespace
 
 void runDatabaseSort(const RunState& run) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.clearScreen();
   screen.moveCursor(1, 1);
   screen.printText(pick(run, kTitle));

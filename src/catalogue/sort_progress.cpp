@@ -22,8 +22,7 @@ std::size_t consoleWidth(std::uint32_t number) {
   return digits + 2;
 }
 
-void paintRow(const std::string& text) {
-  Console& screen = console();
+void paintRow(Console& screen, const std::string& text) {
   screen.moveCursor(2, 1);
   screen.printText(text);
   screen.endLine();
@@ -74,7 +73,6 @@ std::string finalProgressRow(std::string_view label, std::uint32_t count, const 
 }
 
 void SortProgress::showPasses(std::uint32_t first, std::uint32_t last) {
-  Console& screen = console();
   if (!screen.terminal()) {
     // The line of each pass's last comparison, record i with record count,
     // its parts printed one by one as the line is made.
@@ -96,14 +94,14 @@ void SortProgress::showPasses(std::uint32_t first, std::uint32_t last) {
   if (last >= count) return;  // the last pass is painted by finish
   std::int64_t now = platform::monotonicMilliseconds();
   if (painted && now - lastPaint < kRepaintMilliseconds) return;
-  paintRow(progressLine(label, last, count, count));
+  paintRow(screen, progressLine(label, last, count, count));
   lastPaint = now;
   painted = true;
 }
 
 void SortProgress::finish() {
-  if (count == 0 || !console().terminal()) return;
-  paintRow(finalProgressRow(label, count));
+  if (count == 0 || !screen.terminal()) return;
+  paintRow(screen, finalProgressRow(label, count));
 }
 
 }  // namespace kartuvo

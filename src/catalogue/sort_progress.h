@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
+
 namespace kartuvo {
 
 // How numbers are written on the line; the console's number format unless a
@@ -42,7 +44,8 @@ std::string finalProgressRow(std::string_view label, std::uint32_t count,
                              const NumberTexts& numbers = consoleNumberTexts());
 
 struct SortProgress {
-  std::string_view label;
+  Console& screen;
+  std::string_view label = {};
   std::uint32_t count = 0;
   std::int64_t lastPaint = 0;
   bool painted = false;

@@ -81,7 +81,7 @@ std::vector<platform::RomFile> listImages(const char* folder, Site site) {
 std::vector<KnownImage> readKnownImages(const RunState& run) {
   std::vector<platform::RomFile> files = listImages("know", kSiteListKnow);
   const std::string folder = platform::resolvePath("know");
-  Console& screen = console();
+  Console& screen = run.console;
   printCheckHeading(run);
   const bool dots = screen.terminal() && files.size() >= kProgressFrom;
   std::size_t shown = 0;
@@ -91,7 +91,7 @@ std::vector<KnownImage> readKnownImages(const RunState& run) {
     images[i].read = hashFiledImage(folder + "/" + files[i].name, images[i].image, kKnownHashing);
     for (; dots && shown < (i + 1) * kProgressDots / files.size(); ++shown) screen.printText(".");
   }
-  endCheckHeading();
+  endCheckHeading(run);
   return images;
 }
 
@@ -223,7 +223,7 @@ unsigned runCheck(const RunState& run) {
   if (int error = platform::pathKind(kDatabasePath, databaseKind)) failRunErrno(error, kDatabasePath, kSiteLookAtDatabase);
   // No database yet: no record (the closing summary makes the empty file).
   if (databaseKind != platform::PathKind::Missing) loadCatalogue(catalogue, false);
-  HashFile hashes;
+  HashFile hashes{run.console};
   loadHashFile(hashes);
 
   std::vector<KnownImage> images = readKnownImages(run);
@@ -240,7 +240,7 @@ unsigned runCheck(const RunState& run) {
 
   const std::unordered_set<std::string> waiting = inboxHashes(searched);
   const std::string knowFolder = platform::resolvePath("know");
-  Console& screen = console();
+  Console& screen = run.console;
   for (const MissingRecord& lost : missing) {
     if (lost.source != SIZE_MAX) {
       const std::string& name = images[lost.source].name;

@@ -11,8 +11,7 @@ namespace kartuvo {
 namespace {
 
 // "ROM " and the name in the highlight colour; the caller ends the line.
-void printRomName(const std::string& name, bool fileSystemText) {
-  Console& screen = console();
+void printRomName(Console& screen, const std::string& name, bool fileSystemText) {
   screen.setColour(kNormalColour);
   screen.printText("ROM ");
   screen.setColour(kHighlightColour);
@@ -21,8 +20,7 @@ void printRomName(const std::string& name, bool fileSystemText) {
   screen.setColour(kNormalColour);
 }
 
-void printCount(unsigned count, const char* label) {
-  Console& screen = console();
+void printCount(Console& screen, unsigned count, const char* label) {
   screen.printNumber(count);
   screen.printLine(label);
 }
@@ -30,15 +28,15 @@ void printCount(unsigned count, const char* label) {
 }  // namespace
 
 void printCheckHeading(const RunState& run) {
-  console().printText(pick(run, {"Comprobando las ROMS del directorio KNOW", "Checking ROMS of KNOW folder"}));
+  run.console.printText(pick(run, {"Comprobando las ROMS del directorio KNOW", "Checking ROMS of KNOW folder"}));
 }
 
-void endCheckHeading() { console().endLine(); }
+void endCheckHeading(const RunState& run) { run.console.endLine(); }
 
 void reportChangedImage(const RunState& run, const std::string& fileName, bool sameSignature,
                         const std::optional<std::string>& word) {
-  Console& screen = console();
-  printRomName(fileName, true);
+  Console& screen = run.console;
+  printRomName(run.console, fileName, true);
   if (sameSignature)
     screen.printLine(pick(run, {" es distinta de su registro (misma firma)", " differs from its record (same signature)"}));
   else
@@ -47,8 +45,8 @@ void reportChangedImage(const RunState& run, const std::string& fileName, bool s
 }
 
 void reportUnnamedImage(const RunState& run, const std::string& fileName, const std::optional<std::string>& holder) {
-  Console& screen = console();
-  printRomName(fileName, true);
+  Console& screen = run.console;
+  printRomName(run.console, fileName, true);
   if (!holder) {
     screen.printLine(pick(run, {" no tiene registro", " has no record"}));
     return;
@@ -61,18 +59,18 @@ void reportUnnamedImage(const RunState& run, const std::string& fileName, const 
 }
 
 void reportMissingImage(const RunState& run, const std::string& targetName) {
-  printRomName(targetName, false);
-  console().printLine(pick(run, {" no esta en el directorio KNOW", " missing from KNOW folder"}));
+  printRomName(run.console, targetName, false);
+  run.console.printLine(pick(run, {" no esta en el directorio KNOW", " missing from KNOW folder"}));
 }
 
 void reportWaitingImage(const RunState& run, const std::string& targetName) {
-  printRomName(targetName, false);
-  console().printLine(pick(run, {" espera en el directorio INBOX", " waiting in INBOX folder"}));
+  printRomName(run.console, targetName, false);
+  run.console.printLine(pick(run, {" espera en el directorio INBOX", " waiting in INBOX folder"}));
 }
 
 void reportRenameNotFinished(const RunState& run, const std::string& fileName, int error) {
-  Console& screen = console();
-  printRomName(fileName, true);
+  Console& screen = run.console;
+  printRomName(run.console, fileName, true);
   screen.printLine(pick(run, {" no se ha podido renombrar", " could not be renamed"}));
   if (error == EEXIST) {
     screen.printLine(pick(run, {"Ya existe un fichero distinto con ese nombre en KNOW",
@@ -83,17 +81,17 @@ void reportRenameNotFinished(const RunState& run, const std::string& fileName, i
 }
 
 void printCheckCounts(const RunState& run, const CheckCounts& counts) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.setColour(kNormalColour);
   screen.printLine("");
   screen.printLine(pick(run, {"Proceso terminado", "Job done"}));
-  printCount(counts.checked, pick(run, {"ROMS comprobadas", "checked ROMS"}));
-  printCount(counts.changed, pick(run, {"ROMS distintas", "changed ROMS"}));
-  printCount(counts.unnamed, pick(run, {"ROMS sin registro", "ROMS without record"}));
-  printCount(counts.missing, pick(run, {"ROMS que faltan", "missing ROMS"}));
-  printCount(counts.waiting, pick(run, {"ROMS en INBOX", "ROMS waiting in INBOX"}));
-  printCount(counts.learned, pick(run, {"SHA-1 aprendidos", "SHA-1 learned"}));
-  printCount(counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
+  printCount(run.console, counts.checked, pick(run, {"ROMS comprobadas", "checked ROMS"}));
+  printCount(run.console, counts.changed, pick(run, {"ROMS distintas", "changed ROMS"}));
+  printCount(run.console, counts.unnamed, pick(run, {"ROMS sin registro", "ROMS without record"}));
+  printCount(run.console, counts.missing, pick(run, {"ROMS que faltan", "missing ROMS"}));
+  printCount(run.console, counts.waiting, pick(run, {"ROMS en INBOX", "ROMS waiting in INBOX"}));
+  printCount(run.console, counts.learned, pick(run, {"SHA-1 aprendidos", "SHA-1 learned"}));
+  printCount(run.console, counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
 }
 
 }  // namespace kartuvo

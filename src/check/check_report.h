@@ -23,7 +23,7 @@ struct CheckCounts {
 // The heading before the images are read; at a terminal the progress dots
 // follow it on its line, so it is ended by endCheckHeading.
 void printCheckHeading(const RunState& run);
-void endCheckHeading();
+void endCheckHeading(const RunState& run);
 
 // `fileName` is a file of know/; `word` what the software database says of
 // the bytes found, if anything.

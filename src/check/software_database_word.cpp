@@ -6,7 +6,7 @@
 namespace kartuvo {
 
 std::optional<std::string> softwareDatabaseWord(const RunState& run, const platform::ImageHash& hash) {
-  const SoftwareDatabase& database = softwareDatabaseOfRun();
+  const SoftwareDatabase& database = softwareDatabaseOfRun(run.console);
   // Without a database, or one that gave nothing, not knowing a dump says
   // nothing about it.
   if (database.entries.empty()) return std::nullopt;

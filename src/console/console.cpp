@@ -25,20 +25,17 @@ std::string colourChange(int foreground) {
 
 }  // namespace
 
-Console& console() {
-  static Console instance = [] {
-    ConsoleSetup setup;
-    setup.terminal = platform::standardOutputIsTerminal();
-    setup.utf8 = setup.terminal && platform::localeIsUtf8();
-    setup.colours = setup.terminal && !platform::coloursDisabled();
-    setup.watched = setup.terminal;
-    setup.keyboard = platform::standardInputIsTerminal();
-    setup.read = platform::standardOutputIsRead();
-    setup.echo = !setup.terminal && setup.keyboard;
-    setup.echoUtf8 = setup.echo && platform::localeIsUtf8();
-    return Console(setup);
-  }();
-  return instance;
+ConsoleSetup consoleSetupOfStreams() {
+  ConsoleSetup setup;
+  setup.terminal = platform::standardOutputIsTerminal();
+  setup.utf8 = setup.terminal && platform::localeIsUtf8();
+  setup.colours = setup.terminal && !platform::coloursDisabled();
+  setup.watched = setup.terminal;
+  setup.keyboard = platform::standardInputIsTerminal();
+  setup.read = platform::standardOutputIsRead();
+  setup.echo = !setup.terminal && setup.keyboard;
+  setup.echoUtf8 = setup.echo && platform::localeIsUtf8();
+  return setup;
 }
 
 void Console::setScreenColours(int foreground, int /*background*/, int /*border*/) {
@@ -196,7 +193,9 @@ void Console::writeControl(std::string_view sequence) {
 void Console::flush() {
   if (setup_.watched) lastFlushMs_ = platform::monotonicMilliseconds();
   if (pending_.empty()) return;
-  if (!broken_) {
+  if (setup_.output != nullptr) {
+    setup_.output->append(pending_);
+  } else if (!broken_) {
     if (int error = platform::writeStandardOutput(pending_.data(), pending_.size())) {
       broken_ = true;
       brokenError_ = error;

@@ -45,6 +45,22 @@ struct ConsoleSetup {
   bool read = true;       // a reader may wait for standard output (a terminal, a pipe)
   bool echo = false;      // redirected output, keyboard at a terminal
   bool echoUtf8 = false;  // that terminal speaks UTF-8
+  // Where the bytes go: standard output, or this buffer when it is given
+  // (a caller that looks at the output itself).
+  std::string* output = nullptr;
+};
+
+// Answers from a standard input that is no terminal, read ahead a block at
+// a time and handed out a line at a time by the line input (line_input.h).
+// The console the answers are given at holds them, so that what one prompt
+// read ahead waits there for the next. A console whose answers are all
+// here already has `ended` set.
+struct PipedAnswers {
+  std::string buffer;
+  std::size_t next = 0;       // the first byte not yet handed out
+  bool ended = false;         // nothing more to read
+  bool skipLineFeed = false;  // the line before ended with CR
+  int readError = 0;          // the errno of a failed read, 0 at a plain end
 };
 
 class Console {
@@ -83,6 +99,8 @@ class Console {
   void forgetShownLines();
 
   void flush();
+
+  PipedAnswers& pipedAnswers() { return pipedAnswers_; }
 
   bool terminal() const { return setup_.terminal; }
   bool keyboard() const { return setup_.keyboard; }
@@ -127,10 +145,12 @@ class Console {
   std::int64_t lastFlushMs_ = 0;  // when pending_ was last written, when watched
   ShownRow shownRow_;
   std::deque<std::string> shownLines_;
+  PipedAnswers pipedAnswers_;
 };
 
-// The one console of the process, set up on first use from the streams.
-Console& console();
+// How the process's standard streams are connected now: the set-up of the
+// run's console, which the top of the run makes and hands down.
+ConsoleSetup consoleSetupOfStreams();
 
 // The printed text of a number: sign character (blank or "-"), digits, one
 // trailing blank; at most 7 significant digits, larger values in E form.

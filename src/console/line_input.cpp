@@ -22,44 +22,31 @@ bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // Standard input that is not a terminal: read in blocks, handed out a line
 // at a time. CR, CR LF and LF each end a line, and so does the end of the
 // input after the last bytes of a line.
-struct PipedInput {
-  std::string buffer;
-  std::size_t next = 0;
-  bool ended = false;
-  bool skipLineFeed = false;  // the line before ended with CR
-  int readError = 0;          // the errno of a failed read, 0 at a plain end
-
-  // The next byte, or -1 at the end of the input (or after a read error).
-  int take() {
-    if (next == buffer.size()) {
-      if (ended) return -1;
-      // A block at a time: nothing else reads standard input, so what is
-      // read ahead waits here for the next prompt.
-      buffer.resize(4096);
-      next = 0;
-      long got = platform::readStandardInput(buffer.data(), buffer.size());
-      if (got <= 0) {
-        if (got < 0) readError = errno;
-        buffer.clear();
-        ended = true;
-        return -1;
-      }
-      buffer.resize(static_cast<std::size_t>(got));
+//
+// The next byte, or -1 at the end of the input (or after a read error).
+int takeByte(PipedAnswers& input) {
+  if (input.next == input.buffer.size()) {
+    if (input.ended) return -1;
+    // A block at a time: nothing else reads standard input, so what is
+    // read ahead waits here for the next prompt.
+    input.buffer.resize(4096);
+    input.next = 0;
+    long got = platform::readStandardInput(input.buffer.data(), input.buffer.size());
+    if (got <= 0) {
+      if (got < 0) input.readError = errno;
+      input.buffer.clear();
+      input.ended = true;
+      return -1;
     }
-    return static_cast<unsigned char>(buffer[next++]);
+    input.buffer.resize(static_cast<std::size_t>(got));
   }
-};
-
-PipedInput& pipedInput() {
-  static PipedInput input;
-  return input;
+  return static_cast<unsigned char>(input.buffer[input.next++]);
 }
 
-std::string readPipedLine() {
-  PipedInput& input = pipedInput();
+std::string readPipedLine(PipedAnswers& input) {
   std::string line;
   for (;;) {
-    int byte = input.take();
+    int byte = takeByte(input);
     if (byte < 0) {
       if (input.readError != 0)
         failRun(errorNumberForErrno(input.readError, ""), kSitePipedInputError,
@@ -133,8 +120,7 @@ std::optional<std::string> lineValue(const std::string& line, LineRefusal* why) 
   return value;
 }
 
-std::string promptLine(const std::string& prompt, bool questionMark, const std::string& suggestion) {
-  Console& screen = console();
+std::string promptLine(Console& screen, const std::string& prompt, bool questionMark, const std::string& suggestion) {
   for (;;) {
     // The prompt goes from the cursor on; the fit rule does not move it.
     std::string shownPrompt = questionMark ? prompt + "? " : prompt;
@@ -146,7 +132,7 @@ std::string promptLine(const std::string& prompt, bool questionMark, const std::
       // The prompt goes out before the answer is read where someone may be
       // waiting for it; into a file it goes with the rest of the output.
       if (screen.read()) screen.flush();
-      line = readPipedLine();
+      line = readPipedLine(screen.pipedAnswers());
       // Piped answers are shown on a terminal as if typed; a redirected
       // output gets only the prompt and the line end.
       if (screen.terminal()) screen.emit(shownOnScreen(line));
@@ -158,16 +144,16 @@ std::string promptLine(const std::string& prompt, bool questionMark, const std::
     if (std::optional<std::string> value = lineValue(line, &why)) return *value;
     screen.endLine();
     screen.printLine("Redo from start");
-    tellWhy(why == LineRefusal::Comma
+    tellWhy(screen, why == LineRefusal::Comma
                 ? "a comma ends an answer; put the name in double quotes to keep it"
                 : "an answer in double quotes ends at its closing quote; nothing may follow it");
   }
 }
 
-UnusedAnswerLines countUnusedAnswerLines() {
+UnusedAnswerLines countUnusedAnswerLines(Console& screen) {
   UnusedAnswerLines unused;
-  if (platform::standardInputIsTerminal()) return unused;
-  PipedInput& input = pipedInput();
+  if (screen.keyboard()) return unused;
+  const PipedAnswers& input = screen.pipedAnswers();
   if (input.readError != 0) return unused;
   // What is there without waiting, up to 64 KiB: a writer that is still
   // busy, or an input longer than that, gives a lower bound.
@@ -203,12 +189,12 @@ UnusedAnswerLines countUnusedAnswerLines() {
   return unused;
 }
 
-void reportUnusedAnswerLines() {
-  UnusedAnswerLines unused = countUnusedAnswerLines();
+void reportUnusedAnswerLines(Console& screen) {
+  UnusedAnswerLines unused = countUnusedAnswerLines(screen);
   if (unused.lines == 0) return;
   std::string count = std::to_string(unused.lines);
   if (unused.atLeast) count = "at least " + count;
-  tellWhy(count + (unused.lines == 1 ? " answer line was not used" : " answer lines were not used"));
+  tellWhy(screen, count + (unused.lines == 1 ? " answer line was not used" : " answer lines were not used"));
 }
 
 }  // namespace kartuvo

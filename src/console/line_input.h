@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "console.h"
+
 namespace kartuvo {
 
 // Shows the prompt (followed by "? " when questionMark is set), reads one
@@ -15,7 +17,8 @@ namespace kartuvo {
 // asks again; Ctrl+C ends the run with *Break*. At a terminal, Up puts
 // `suggestion` (code page 437) into the line for editing; an empty one
 // offers nothing, and piped answers never see it.
-std::string promptLine(const std::string& prompt, bool questionMark, const std::string& suggestion = {});
+std::string promptLine(Console& screen, const std::string& prompt, bool questionMark,
+                       const std::string& suggestion = {});
 
 // Why a line was rejected: a comma ended an unquoted value with text after
 // it, or something follows the closing double quote.
@@ -34,8 +37,8 @@ struct UnusedAnswerLines {
   std::uint64_t lines = 0;
   bool atLeast = false;
 };
-UnusedAnswerLines countUnusedAnswerLines();
+UnusedAnswerLines countUnusedAnswerLines(Console& screen);
 // "kartuvo: 3 answer lines were not used" on standard error, when there are.
-void reportUnusedAnswerLines();
+void reportUnusedAnswerLines(Console& screen);
 
 }  // namespace kartuvo

@@ -1,5 +1,5 @@
 // The value rules of a typed line: what promptLine returns for it, or that
-// it is rejected ("Redo from start").
+// it is rejected ("Redo from start"); piped answers through a prompt.
 #include "line_input.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,43 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"255 bytes pass whole", std::string(255, 'x'), std::string(255, 'x')},
                       ValueCase{"code page 437 bytes pass", "A\xa4o", "A\xa4o"}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Piped answers at a prompt of a redirected run: the value of the first line
+// that is not refused, the bytes the output gets (the prompt and a line end
+// for each line read), the reasons on standard error, and the lines left.
+TEST(PromptLine, PipedAnswersOnARedirectedConsole) {
+  struct Case {
+    const char* what;
+    std::string answers;
+    std::string value, output, reasons;
+    std::uint64_t unused;
+  } cases[] = {
+      {"one answer, CR LF", "Game\r\n", "Game", "Name? \r\n", "", 0},
+      {"LF and CR end a line too", "Game\nNext\rLast", "Game", "Name? \r\n", "", 2},
+      {"a last line without its line end", "Game", "Game", "Name? \r\n", "", 0},
+      {"a refused line is asked again", "a, b\r\n\"a, b\"\r\n", "a, b",
+       "Name? \r\n\r\nRedo from start\r\nName? \r\n",
+       "kartuvo: a comma ends an answer; put the name in double quotes to keep it\n", 0},
+      {"text after the closing quote", "\"a\" b\r\nc\r\n", "c",
+       "Name? \r\n\r\nRedo from start\r\nName? \r\n",
+       "kartuvo: an answer in double quotes ends at its closing quote; nothing may follow it\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string output;
+    Console screen({.read = false, .output = &output});
+    screen.pipedAnswers().buffer = c.answers;
+    screen.pipedAnswers().ended = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(promptLine(screen, "Name", true), c.value);
+    screen.flush();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.reasons);
+    EXPECT_EQ(output, c.output);
+    UnusedAnswerLines unused = countUnusedAnswerLines(screen);
+    EXPECT_EQ(unused.lines, c.unused);
+    EXPECT_FALSE(unused.atLeast);
+  }
+}
 
 }  // namespace
 }  // namespace kartuvo

@@ -6,8 +6,7 @@
 
 namespace kartuvo {
 
-void tellWhy(const std::string& reason) {
-  Console& screen = console();
+void tellWhy(Console& screen, const std::string& reason) {
   screen.flush();
   // Output redirected, keyboard at a terminal: the terminal shows the lines
   // printed since the prompt only before the next one. The reason follows

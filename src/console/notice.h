@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
+
 namespace kartuvo {
 
-void tellWhy(const std::string& reason);
+void tellWhy(Console& screen, const std::string& reason);
 
 // A name from the catalogue (code page 437 bytes) as a reason shows it: in
 // double quotes, in UTF-8 like every other text on standard error, no byte

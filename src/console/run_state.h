@@ -1,8 +1,11 @@
-// What every command reads for the whole run: the language its messages
-// speak. Every message exists in both languages; only the text differs.
+// What every command is handed by the run that calls it: the console it
+// prints on and reads answers from, and the language its messages speak.
+// Every message exists in both languages; only the text differs.
 #pragma once
 
 #include <cstdint>
+
+#include "console.h"
 
 namespace kartuvo {
 
@@ -14,6 +17,7 @@ struct MessagePair {
 };
 
 struct RunState {
+  Console& console;
   Language language = Language::Spanish;
 };
 

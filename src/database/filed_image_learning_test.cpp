@@ -56,7 +56,8 @@ TEST(LearnFiledImage, OnlyTheRecordsOwnSignatureIsLearnedAndOnlyOnce) {
     here.dir.makeFolder("know");
     if (c.filed) here.dir.write("know/Super_Game~Demo~.rom", *c.filed);
     if (c.folder) here.dir.makeFolder("know/Super_Game~Demo~.rom");
-    HashFile hashes;
+    Console screen;
+    HashFile hashes{screen};
     const HashLine old{platform::hashBytes("old", 3), record.signature, record.name};
     if (c.hasLine) (void)appendHashLine(hashes, old);
     EXPECT_EQ(filedImagePath(record.name), "know/Super_Game~Demo~.rom");
@@ -96,7 +97,8 @@ TEST(LearnFiledImages, OnlyTheInboxSignaturesRecordsLearn) {
                        none = recordOf(a, "No_File"), other = recordOf(a, "Other");
   RomCatalogue catalogue;
   for (const DatabaseRecord& record : {held, gameB, none, gameA, other, gameA}) addToCatalogue(catalogue, record);
-  HashFile hashes;
+  Console screen;
+  HashFile hashes{screen};
   const HashLine heldLine{platform::hashBytes("old", 3), held.signature, held.name};
   (void)appendHashLine(hashes, heldLine);
   learnFiledImages(catalogue, hashes, {gameA.signature, gameA.signature});

@@ -44,7 +44,7 @@ bool isMissing(const std::string& path) {
 void tellNotWritten(HashFile& file, int error, const char* what) {
   if (file.toldNotWritten) return;
   file.toldNotWritten = true;
-  tellWhy(file.path + ": " + systemErrorText(error) + "; " + what);
+  tellWhy(file.console, file.path + ": " + systemErrorText(error) + "; " + what);
 }
 
 // Opens the file for appending, never through a symbolic link. False when

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console.h"
 #include "files.h"
 #include "hash_lines.h"
 
@@ -26,6 +27,8 @@ namespace kartuvo {
 inline constexpr const char* kHashFilePath = "system/hashes.txt";
 
 struct HashFile {
+  explicit HashFile(Console& screen) : console(screen) {}
+  Console& console;  // the run's: a write not made is told there
   std::string path = kHashFilePath;
   HashTable table;
   std::size_t unreadable = 0;       // lines of the file that were no line

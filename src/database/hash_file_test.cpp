@@ -32,7 +32,8 @@ HashLine lineFor(const char* name, std::uint64_t size) {
 
 struct Folder {
   TempDir dir;
-  HashFile file;
+  Console screen;  // redirected: what a write not made tells goes to standard error
+  HashFile file{screen};
   Folder() {
     dir.makeFolder("system");
     file.path = dir.at("system/hashes.txt");
@@ -56,7 +57,7 @@ TEST(HashFile, LinesAreReadBackAsTheyWereAppended) {
   closeHashFile(f.file);
   EXPECT_EQ(f.bytes(), formatHashLine(lineFor("Zanac", 1)) + formatHashLine(lineFor("Knightmare", 2)) +
                            formatHashLine(lineFor("Zanac", 3)));
-  HashFile again;
+  HashFile again{f.screen};
   again.path = f.file.path;
   loadHashFile(again);
   ASSERT_EQ(again.table.lines.size(), 2u);

@@ -100,12 +100,12 @@ struct NameBook {
 // The search text, typed at the search prompt; empty when the user left with
 // the exit word.
 bool askSearchText(const RunState& run, std::string& typed) {
-  Console& screen = console();
+  Console& screen = run.console;
   for (;;) {
     screen.printLine("");
     screen.printLine(pick(run, kSearchInstruction));
-    typed = promptLine(kPrompt, false);
-    if (typed.size() > kNameSize) tellWhy(tooLongReason("a search text", typed));
+    typed = promptLine(run.console, kPrompt, false);
+    if (typed.size() > kNameSize) tellWhy(run.console, tooLongReason("a search text", typed));
     if (typed.empty() || typed.size() > kNameSize) continue;
     return typed != kQuitWord;
   }
@@ -128,7 +128,7 @@ bool holdsSearchText(std::string_view field, const std::string& search) {
 }
 
 void printDuplicateLines(const RunState& run) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.printLine(pick(run, kDuplicateFirst));
   screen.printLine(pick(run, kDuplicateSecond));
   screen.printLine("");
@@ -149,9 +149,9 @@ struct RecordRename {
 // line and no other's, and a rename stopped between the image and the name
 // is found again by the next run (filed_image.h). An image that cannot be
 // renamed leaves the record its name, and `filesNotRenamed` counts it.
-void carryOutRename(const RomDatabase& db, NameBook& book, HashFile& hashes, RecordRename& rename,
-                    const std::string& currentName, unsigned& filesNotRenamed) {
-  Console& screen = console();
+void carryOutRename(const RunState& run, const RomDatabase& db, NameBook& book, HashFile& hashes,
+                    RecordRename& rename, const std::string& currentName, unsigned& filesNotRenamed) {
+  Console& screen = run.console;
   // A record without a line whose image is filed learns it first.
   if (rename.line == nullptr && !book.isTwin(rename.index) && (rename.filed.oldFiled || rename.filed.newIsOwn)) {
     const platform::ImageHash& learned = rename.filed.oldFiled ? rename.filed.oldHash : rename.filed.newHash;
@@ -176,7 +176,7 @@ void carryOutRename(const RomDatabase& db, NameBook& book, HashFile& hashes, Rec
       std::string why = outcome.result == CommandResult::DifferentTargetExists
                             ? rename.filed.shownTo + " already exists"
                             : systemErrorText(outcome.error);
-      tellWhy(rename.filed.shownFrom + " cannot be renamed to " + rename.filed.shownTo + ": " + why + "; " +
+      tellWhy(screen, rename.filed.shownFrom + " cannot be renamed to " + rename.filed.shownTo + ": " + why + "; " +
               quotedName(currentName) + " keeps its name");
       return;
     }
@@ -195,7 +195,7 @@ void carryOutRename(const RomDatabase& db, NameBook& book, HashFile& hashes, Rec
 // keeps its name and `filesNotRenamed` counts it.
 bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, HashFile& hashes,
                     std::size_t index, const std::string& currentName, unsigned& filesNotRenamed) {
-  Console& screen = console();
+  Console& screen = run.console;
   for (;;) {
     screen.printLine("");
     screen.printText(pick(run, kRenameRequest));
@@ -203,13 +203,13 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
     screen.printText(currentName);
     screen.setColour(kNormalColour);
     screen.printLine(pick(run, kRenameHint));
-    std::string typed = promptLine(kPrompt, false);
+    std::string typed = promptLine(run.console, kPrompt, false);
     TypedNameAnswer answer = judgeTypedName(forbiddenCharacters(), typed);
     switch (answer.verdict) {
       case TypedNameVerdict::Quit:
         return false;
       case TypedNameVerdict::TooLong:
-        tellWhy(tooLongReason("a name", typed));
+        tellWhy(run.console, tooLongReason("a name", typed));
         continue;
       case TypedNameVerdict::Empty:
         return true;
@@ -220,7 +220,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
     // another letter case or be typed again unchanged.
     if (std::uint32_t holder = book.heldByAnother(answer.field, index)) {
       printDuplicateLines(run);
-      tellWhy(takenReason(trimBlanks(std::string_view(book.field(holder - 1), kNameSize))));
+      tellWhy(run.console, takenReason(trimBlanks(std::string_view(book.field(holder - 1), kNameSize))));
       continue;
     }
     std::string newName = trimNameField(answer.field);
@@ -237,11 +237,11 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
       // A file in know/ under the new name is another image: the name is
       // taken as if a record held it, and nothing is written.
       printDuplicateLines(run);
-      tellWhy(quotedName(newName) + " is taken: " + filed.shownTo + " already exists");
+      tellWhy(run.console, quotedName(newName) + " is taken: " + filed.shownTo + " already exists");
       continue;
     }
     RecordRename rename{index, signature, oldField, answer.field, line, filed};
-    carryOutRename(db, book, hashes, rename, currentName, filesNotRenamed);
+    carryOutRename(run, db, book, hashes, rename, currentName, filesNotRenamed);
     return true;
   }
 }
@@ -249,7 +249,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
 }  // namespace
 
 unsigned runNameEditor(const RunState& run) {
-  Console& screen = console();
+  Console& screen = run.console;
   // The count is taken once; the walk and every duplicate test use it.
   RomDatabase db;
   open(db, kDatabasePath, kSiteCountOpen);
@@ -262,7 +262,7 @@ unsigned runNameEditor(const RunState& run) {
   // asked, with the report its first write would give. Without a record
   // there is nothing to rename, so nothing to refuse.
   if (count > 0 && db.access == platform::Access::ReadOnly) failRunRefused(db, kSiteWriteName);
-  HashFile hashes;
+  HashFile hashes{run.console};
   refuseHashFileThroughLink(hashes);
   loadHashFile(hashes);
   if (count > 0) prepareHashFileForAppending(hashes);

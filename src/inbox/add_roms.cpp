@@ -1,10 +1,12 @@
-#include "inbox.h"
+#include "add_roms.h"
 
 #include <cerrno>
 
 #include "files.h"
 #include "filed_image_learning.h"
 #include "image_record.h"
+#include "image_messages.h"
+#include "inbox_images.h"
 #include "record_choice.h"
 #include "name_rules.h"
 #include "console.h"
@@ -24,11 +26,8 @@ using namespace add_sites;  // the location codes, sites.def
 // or, for a variant, which record it resembles and that it differs.
 void printNotice(const RunState& run, const RomCatalogue& catalogue, const ShortNameTable& shortNames,
                  const std::string& baseName, std::uint32_t resembled) {
-  Console& screen = console();
-  screen.printText(pick(run, {"La ROM ", "The ROM "}));
-  screen.setColour(kHighlightColour);
-  printImageName(shortNames, baseName);
-  screen.setColour(kNormalColour);
+  Console& screen = run.console;
+  printImageLead(screen, pick(run, {"La ROM ", "The ROM "}), shortNames, baseName);
   if (resembled == 0) {
     screen.printLine(pick(run, {" no se encuentra en la base de datos", " is not found in database"}));
     return;
@@ -45,20 +44,20 @@ void printNotice(const RunState& run, const RomCatalogue& catalogue, const Short
 // answer or the exit word. True for the exit word.
 bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, HashFile& hashes,
                       const ShortNameTable& shortNames, const InboxImage& image, std::uint32_t resembled) {
-  Console& screen = console();
+  Console& screen = run.console;
   const std::string& baseName = image.baseName;
   const NameSuggestion suggestion = suggestName(run, catalogue, image.identity);
   for (;;) {
     printNotice(run, catalogue, shortNames, baseName, resembled);
-    printNameSuggestion(suggestion);
+    printNameSuggestion(screen, suggestion);
     screen.printLine(pick(run, {"Dale un nombre o presiona ENTER para seguir",
                                 "Type a new name or press ENTER to skip"}));
-    std::string answer = promptLine(pick(run, {"Nombre de la ROM ", "ROM name"}), true, suggestion.name);
+    std::string answer = promptLine(run.console, pick(run, {"Nombre de la ROM ", "ROM name"}), true, suggestion.name);
     TypedNameAnswer typed = judgeTypedName(forbiddenCharacters(), answer);
     switch (typed.verdict) {
       case TypedNameVerdict::Quit: return true;
       case TypedNameVerdict::TooLong:
-        tellWhy(tooLongReason("a name", answer));
+        tellWhy(run.console, tooLongReason("a name", answer));
         continue;
       case TypedNameVerdict::Empty: return false;
       case TypedNameVerdict::Name: break;
@@ -68,7 +67,7 @@ bool nameUnknownImage(const RunState& run, RomCatalogue& catalogue, HashFile& ha
                                   "This ROM name alredy exist on database"}));
       screen.printLine(pick(run, {"Dale otro nombre por favor", "Please enter another name for this ROM"}));
       screen.printLine("");
-      tellWhy(takenReason(trimNameField(recordAt(catalogue, holder).name)));
+      tellWhy(run.console, takenReason(trimNameField(recordAt(catalogue, holder).name)));
       continue;
     }
     addImageRecord(catalogue, hashes, image.identity, typed.field);
@@ -97,8 +96,8 @@ bool stillThere(const ShortNameTable& shortNames, const InboxImage& image) {
 }  // namespace
 
 void runAddRoms(const RunState& run, const InboxScan& scan) {
-  Console& screen = console();
-  HashFile hashes;
+  Console& screen = run.console;
+  HashFile hashes{run.console};
   refuseHashFileThroughLink(hashes);
   RomCatalogue catalogue;
   loadCatalogue(catalogue);

@@ -79,7 +79,7 @@ void addNamedImage(AutoRun& state, AutoImage& image, const std::string& storedFo
   addImageRecord(state.catalogue, state.hashes, image.image.identity, toNameField(storedForm));
   image.fate = Fate::Named;
   ++state.named;
-  Console& screen = console();
+  Console& screen = state.run.console;
   screen.printFileSystemText("inbox/" + image.realName + " => ");
   screen.printText(toDisplayForm(storedForm));
   screen.endLine();
@@ -122,7 +122,7 @@ unsigned nameFromFile(AutoRun& state, const std::string& namesFile, const std::v
   for (const NamesFileLine& line : lines) {
     auto refuse = [&](const std::string& why) {
       ++refused;
-      tellWhy(namesFile + ":" + std::to_string(line.number) + ": " + why);
+      tellWhy(state.run.console, namesFile + ":" + std::to_string(line.number) + ": " + why);
     };
     if (line.fileName.empty() && !line.problem.empty()) {
       refuse(line.problem);
@@ -184,7 +184,7 @@ void nameFromDatabase(AutoRun& state, std::vector<const SoftwareEntry*>& entries
   for (const AutoImage& image : state.images) anyWaiting = anyWaiting || image.fate == Fate::Waiting;
   // Read only when an image needs it, once.
   if (!anyWaiting) return;
-  database = loadSoftwareDatabase();
+  database = loadSoftwareDatabase(state.run.console);
   for (std::size_t i = 0; i < state.images.size(); ++i) {
     if (state.images[i].fate == Fate::Waiting)
       entries[i] = findSoftware(database, state.images[i].image.identity.hash.sha1);
@@ -201,7 +201,7 @@ void nameFromDatabase(AutoRun& state, std::vector<const SoftwareEntry*>& entries
 
 // "ROM <file> ... left for -ADD", in inbox/ order; returns how many.
 unsigned reportLeftImages(AutoRun& state, const std::vector<const SoftwareEntry*>& entries) {
-  Console& screen = console();
+  Console& screen = state.run.console;
   unsigned left = 0;
   for (std::size_t i = 0; i < state.images.size(); ++i) {
     AutoImage& image = state.images[i];
@@ -219,18 +219,13 @@ unsigned reportLeftImages(AutoRun& state, const std::vector<const SoftwareEntry*
     else
       why = {" es un volcado defectuoso; queda para -ADD", " is a bad dump; left for -ADD"};
     ++left;
-    screen.setColour(kNormalColour);
-    screen.printText("ROM ");
-    screen.setColour(kHighlightColour);
-    printImageName(state.shortNames, image.image.baseName, ".rom");
-    screen.setColour(kNormalColour);
+    printImageLead(screen, "ROM ", state.shortNames, image.image.baseName, ".rom");
     screen.printLine(pick(state.run, why));
   }
   return left;
 }
 
-void printCount(unsigned count, const char* label) {
-  Console& screen = console();
+void printCount(Console& screen, unsigned count, const char* label) {
   screen.printNumber(count);
   screen.printLine(label);
 }
@@ -246,7 +241,7 @@ AutoOutcome runAutoRoms(const RunState& run, const AutoOptions& options, InboxSc
   bool found = scanInbox(run, scan);
   outcome.records = scan.records;
 
-  AutoRun state{run, scan.shortNames, {}, {}, {}, false, 0};
+  AutoRun state{run, scan.shortNames, {}, HashFile{run.console}, {}, false, 0};
   if (!found) {
     // No image: every line names a file that is not there.
     outcome.refusedLines = nameFromFile(state, options.namesFile, lines);
@@ -283,12 +278,12 @@ AutoOutcome runAutoRoms(const RunState& run, const AutoOptions& options, InboxSc
   closeHashFile(state.hashes);
   outcome.records = state.catalogue.count;
 
-  Console& screen = console();
+  Console& screen = run.console;
   screen.setColour(kNormalColour);
   screen.printLine("");
   screen.printLine(pick(run, {"Proceso terminado", "Job done"}));
-  printCount(state.named, pick(run, {"ROMS nombradas", "named ROMS"}));
-  printCount(left, pick(run, {"ROMS pendientes para -ADD", "ROMS left for -ADD"}));
+  printCount(screen, state.named, pick(run, {"ROMS nombradas", "named ROMS"}));
+  printCount(screen, left, pick(run, {"ROMS pendientes para -ADD", "ROMS left for -ADD"}));
   return outcome;
 }
 

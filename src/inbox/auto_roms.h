@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "inbox.h"
+#include "inbox_images.h"
+#include "image_messages.h"
+#include "inbox_scan.h"
 #include "run_state.h"
 
 namespace kartuvo {

@@ -1,11 +1,13 @@
-#include "inbox.h"
+#include "inbox_scan.h"
 
 #include <cerrno>
 
 #include "files.h"
+#include "inbox_images.h"
 #include "terminal.h"
 #include "command_interpreter.h"
 #include "console.h"
+#include "rom_database.h"
 #include "text_file.h"
 #include "sites.h"
 
@@ -120,7 +122,7 @@ void takeImageLines(const RunState& run, Console& screen, InboxScan& scan, const
 }  // namespace
 
 bool scanInbox(const RunState& run, InboxScan& scan) {
-  Console& screen = console();
+  Console& screen = run.console;
   std::uint64_t records = countRecords(scan.writesNothing);
   scan.records = records;
 

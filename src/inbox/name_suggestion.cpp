@@ -42,9 +42,9 @@ std::string imageFacts(const RunState& run, const ImageIdentity& image) {
 
 NameSuggestion suggestName(const RunState& run, const RomCatalogue& catalogue, const ImageIdentity& image) {
   NameSuggestion suggestion;
-  Console& screen = console();
+  Console& screen = run.console;
   if (!screen.keyboard()) return suggestion;
-  const SoftwareEntry* entry = findSoftware(softwareDatabaseOfRun(), image.hash.sha1);
+  const SoftwareEntry* entry = findSoftware(softwareDatabaseOfRun(screen), image.hash.sha1);
   if (entry != nullptr)
     suggestion.name = freeTitleName(entry->title, entry->remark,
                                     [&](const std::string& stored) { return nameTaken(catalogue, stored); });
@@ -56,9 +56,8 @@ NameSuggestion suggestName(const RunState& run, const RomCatalogue& catalogue, c
   return suggestion;
 }
 
-void printNameSuggestion(const NameSuggestion& suggestion) {
+void printNameSuggestion(Console& screen, const NameSuggestion& suggestion) {
   if (suggestion.line.empty()) return;
-  Console& screen = console();
   screen.setColour(kNormalColour);
   screen.printLine(suggestion.line);
 }

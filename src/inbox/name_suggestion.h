@@ -28,7 +28,7 @@ struct NameSuggestion {
 NameSuggestion suggestName(const RunState& run, const RomCatalogue& catalogue, const ImageIdentity& image);
 
 // The line, where there is one, in the normal colour.
-void printNameSuggestion(const NameSuggestion& suggestion);
+void printNameSuggestion(Console& screen, const NameSuggestion& suggestion);
 
 // What the file shows, for the line of an image the database does not
 // know: "32 KiB, cartridge header AB at 0x4000" (a size that is no whole

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "inbox.h"
-
 namespace kartuvo {
 namespace {
 

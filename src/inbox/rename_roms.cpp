@@ -1,5 +1,10 @@
-#include "inbox.h"
+#include "rename_roms.h"
 
+#include <optional>
+
+#include "image_messages.h"
+#include "inbox_images.h"
+#include "logged_move.h"
 #include "rename_log.h"
 #include "filed_image_learning.h"
 #include "record_choice.h"
@@ -26,12 +31,8 @@ struct RenameCounts {
 // The image file is named as base name + ".rom", the real base name in
 // place of an alias.
 void reportUnknownImage(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName) {
-  Console& screen = console();
-  screen.setColour(kNormalColour);
-  screen.printText("ROM ");
-  screen.setColour(kHighlightColour);
-  printImageName(shortNames, baseName, ".rom");
-  screen.setColour(kNormalColour);
+  Console& screen = run.console;
+  printImageLead(screen, "ROM ", shortNames, baseName, ".rom");
   if (run.language == Language::Spanish) {
     screen.printLine(" no reconocida");
     screen.printLine("Usa KARTUVO -ADD para a\xA4" "adirla a la base de datos");
@@ -46,12 +47,8 @@ void reportUnknownImage(const RunState& run, const ShortNameTable& shortNames, c
 // inbox/ for -ADD, like an unknown image.
 void reportVariant(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName,
                    const std::string& resembled) {
-  Console& screen = console();
-  screen.setColour(kNormalColour);
-  screen.printText("ROM ");
-  screen.setColour(kHighlightColour);
-  printImageName(shortNames, baseName, ".rom");
-  screen.setColour(kNormalColour);
+  Console& screen = run.console;
+  printImageLead(screen, "ROM ", shortNames, baseName, ".rom");
   screen.printText(pick(run, {" se parece a ", " resembles "}));
   screen.setColour(kHighlightColour);
   screen.printText(resembled);
@@ -68,12 +65,8 @@ void reportVariant(const RunState& run, const ShortNameTable& shortNames, const 
 
 void reportFailedMove(const RunState& run, const ShortNameTable& shortNames, const std::string& baseName,
                       const CommandOutcome& outcome) {
-  Console& screen = console();
-  screen.setColour(kNormalColour);
-  screen.printText("ROM ");
-  screen.setColour(kHighlightColour);
-  printImageName(shortNames, baseName, ".rom");
-  screen.setColour(kNormalColour);
+  Console& screen = run.console;
+  printImageLead(screen, "ROM ", shortNames, baseName, ".rom");
   screen.printLine(pick(run, {" no se ha podido mover", " could not be moved"}));
   if (outcome.result == CommandResult::DifferentTargetExists) {
     screen.printLine(pick(run, {"Ya existe un fichero distinto con ese nombre en KNOW",
@@ -85,8 +78,7 @@ void reportFailedMove(const RunState& run, const ShortNameTable& shortNames, con
   screen.printLine("");
 }
 
-void printCount(unsigned count, const char* label) {
-  Console& screen = console();
+void printCount(Console& screen, unsigned count, const char* label) {
   screen.printNumber(count);
   screen.printLine(label);
 }
@@ -126,24 +118,24 @@ void closeRunFiles(TextFile& log, TextFile& imageList, HashFile& hashes) {
 }
 
 void printRenameCounts(const RunState& run, const RenameCounts& counts) {
-  Console& screen = console();
+  Console& screen = run.console;
   screen.setColour(kNormalColour);
   screen.printLine("");
   screen.printLine(pick(run, {"Proceso terminado", "Job done"}));
-  printCount(counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
-  printCount(counts.unknown, pick(run, {"ROMS desconocidas", "unknow ROMS"}));
-  if (counts.notMoved > 0) printCount(counts.notMoved, pick(run, {"ROMS no movidas", "ROMS not moved"}));
+  printCount(screen, counts.renamed, pick(run, {"ROMS renombradas", "renamed ROMS"}));
+  printCount(screen, counts.unknown, pick(run, {"ROMS desconocidas", "unknow ROMS"}));
+  if (counts.notMoved > 0) printCount(screen, counts.notMoved, pick(run, {"ROMS no movidas", "ROMS not moved"}));
 }
 
 }  // namespace
 
 unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
-  Console& screen = console();
+  Console& screen = run.console;
   RenameCounts counts;
   // A link in the place of a file that is appended to stops the run before
   // the first change.
   refuseAppendingThroughLink(kRenameLogPath, kSiteOpenLog);
-  HashFile hashes;
+  HashFile hashes{run.console};
   refuseHashFileThroughLink(hashes);
   // Best effort: an image that keeps its read-only mark still moves (a
   // rename needs no write permission on the file itself).
@@ -169,19 +161,14 @@ unsigned runRenameRoms(const RunState& run, const InboxScan& scan) {
     DatabaseRecord record = recordAt(catalogue, choice.record);
     std::string storedForm = trimNameField(record.name);
     // The record's line and the log's line are in their files before the
-    // move and taken off again when the move fails: every image in know/
-    // has both, whenever a run stops.
-    AppendedHashLine learned;
-    bool learning = choice.owner == ImageOwner::Learning;
-    if (learning) learned = appendHashLine(hashes, lineFor(record, image.identity.hash));
-    std::uint64_t logBefore = writeLogName(log, storedForm);
+    // move and taken off again when the move fails.
+    std::optional<HashLine> learned;
+    if (choice.owner == ImageOwner::Learning) learned = lineFor(record, image.identity.hash);
     // Each path is one literal file name, whatever the catalogue name holds;
     // the image's file is the one the scan's short name stands for.
     MoveCommand move{"inbox\\" + baseName + ".rom", "know\\" + targetFileName(storedForm)};
-    CommandOutcome moved = runCommand(move, scan.shortNames);
+    CommandOutcome moved = moveWithLines(log, hashes, learned, storedForm, move, scan.shortNames);
     if (moved.result != CommandResult::Done) {
-      takeBackLogName(log, logBefore);
-      if (learning) takeBackHashLine(hashes, learned);
       ++counts.notMoved;
       reportFailedMove(run, scan.shortNames, baseName, moved);
       continue;

@@ -11,7 +11,7 @@ using namespace summary_sites;  // the location codes, sites.def
 }  // namespace
 
 void printClosingSummary(const RunState& run, bool catalogueFolder, std::optional<std::uint64_t> records) {
-  Console& screen = console();
+  Console& screen = run.console;
   for (int i = 0; i < 3; ++i) screen.printLine("");
   screen.printLine("Kartuvo 1.4.b.   (11/12/2000)");
   screen.printLine("MSX cartridge ROM catalogue keeper");

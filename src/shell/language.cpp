@@ -22,7 +22,7 @@ void writeLanguageFile(const char* word) {
 }  // namespace
 
 void settleLanguage(RunState& run, CommandMode mode) {
-  Console& screen = console();
+  Console& screen = run.console;
   if (mode == CommandMode::Spanish) {
     writeLanguageFile("SPANISH");
     run.language = Language::Spanish;
@@ -65,7 +65,7 @@ void showHelpScreen(const RunState& run, bool insideACatalogue) {
       {"-AUTO            A\xA4" "ade las ROMS que conoce la base de datos de software",
        "-AUTO            ADD the ROMS the software database knows"},
   };
-  Console& screen = console();
+  Console& screen = run.console;
   for (const MessagePair& line : kLines) screen.printLine(pick(run, line));
   if (!insideACatalogue) return;
   for (const MessagePair& line : kLaterLines) screen.printLine(pick(run, line));

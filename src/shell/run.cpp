@@ -8,7 +8,9 @@
 #include "check.h"
 #include "database_listing.h"
 #include "database_sort.h"
-#include "inbox.h"
+#include "add_roms.h"
+#include "inbox_scan.h"
+#include "rename_roms.h"
 #include "name_editor.h"
 #include "terminal.h"
 #include "catalogue_folders.h"
@@ -40,7 +42,7 @@ void tellDryRun() { platform::writeStandardError(kDryRunLine, std::char_traits<c
 // takes no lock. Outside a catalogue folder it speaks English, counts no
 // database and makes no file, and standard error tells how to start one.
 int runHelpScreen(RunState& run, CommandMode mode, const std::string& commandTail) {
-  Console& screen = console();
+  Console& screen = run.console;
   const bool catalogueFolder = !outsideACatalogue();
   if (catalogueFolder) settleLanguage(run, mode);
   else run.language = Language::English;
@@ -57,7 +59,7 @@ int runHelpScreen(RunState& run, CommandMode mode, const std::string& commandTai
 }
 
 // What a run that went to its end still did not do, on standard error.
-void tellWhatWentAmiss(const Console& screen, CommandMode mode, const InboxScan& scan) {
+void tellWhatWentAmiss(Console& screen, CommandMode mode, const InboxScan& scan) {
   // Output that never arrived is a failure, though the run went on so that
   // no file was left halfway; standard error says what was lost.
   if (screen.broken()) {
@@ -71,20 +73,19 @@ void tellWhatWentAmiss(const Console& screen, CommandMode mode, const InboxScan&
   }
   // Piped answers left over tell a script that its answers and the
   // questions did not match.
-  if (mode == CommandMode::Add || mode == CommandMode::Edit) reportUnusedAnswerLines();
+  if (mode == CommandMode::Add || mode == CommandMode::Edit) reportUnusedAnswerLines(screen);
 }
 
 // The run from the screen's set-up to the closing summary; returns the exit
 // status. A failure leaves it by the RunFailure of failRun.
-int runCourse(const CommandLine& line) {
+int runCourse(Console& screen, const CommandLine& line) {
   const CommandMode mode = line.mode;
   const std::string& commandTail = line.tail;
   const bool dryRun = mode == CommandMode::Auto && line.autoOptions.dryRun;
   // Its one line and nothing else: not even the screen is set up.
   if (mode == CommandMode::Version) return printVersion();
 
-  RunState run;
-  Console& screen = console();
+  RunState run{screen};
   screen.setScreenColours(kNormalColour, 0, 0);
   screen.clearScreen();
 
@@ -153,9 +154,8 @@ int runCourse(const CommandLine& line) {
 // report when both streams go to one file), then waits for a key when a
 // person sits at the terminal, so the cause shows under the report while
 // the program waits. Returns the exit status: 1, or 130 for *Break*.
-int reportRunFailure(const RunFailure& failure, bool dryRun) {
+int reportRunFailure(Console& screen, const RunFailure& failure, bool dryRun) {
   enterReport();
-  Console& screen = console();
   // *Break* follows the line typed at the prompt; a report starts a line.
   if (!failure.userBreak) screen.endLine();
   screen.printLine(reportLine(failure));
@@ -205,15 +205,18 @@ int runProgram(const std::vector<std::string>& arguments) {
   // their files are closed (appended lines written, unfinished replacements
   // thrown away), the catalogue is unlocked and the terminal is in its own
   // mode again, each by the destructor of what held it.
+  // The one console of the run, made from the streams as they are now; every
+  // step of the run prints on it, the report too.
+  Console screen(consoleSetupOfStreams());
   bool dryRun = false;
   try {
     CommandLine line = parseArguments(arguments);
     dryRun = line.mode == CommandMode::Auto && line.autoOptions.dryRun;
-    return runCourse(line);
+    return runCourse(screen, line);
   } catch (const RunFailure& failure) {
-    return reportRunFailure(failure, dryRun);
+    return reportRunFailure(screen, failure, dryRun);
   } catch (const std::bad_alloc&) {
-    return reportRunFailure(outOfMemoryFailure(), dryRun);
+    return reportRunFailure(screen, outOfMemoryFailure(), dryRun);
   }
 }
 

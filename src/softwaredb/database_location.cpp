@@ -38,17 +38,17 @@ std::string findSoftwareDatabase(const std::vector<std::string>& candidates) {
   return std::string();
 }
 
-SoftwareDatabase loadSoftwareDatabase() {
+SoftwareDatabase loadSoftwareDatabase(Console& screen) {
   std::string path = findSoftwareDatabase(
       softwareDatabaseCandidates(platform::environmentVariable, platform::windowsPaths()));
   if (path.empty()) return SoftwareDatabase{};
   SoftwareDatabase database = readSoftwareDatabase(path);
-  if (!database.problem.empty()) tellWhy(database.path + ": " + database.problem);
+  if (!database.problem.empty()) tellWhy(screen, database.path + ": " + database.problem);
   return database;
 }
 
-const SoftwareDatabase& softwareDatabaseOfRun() {
-  static const SoftwareDatabase database = loadSoftwareDatabase();
+const SoftwareDatabase& softwareDatabaseOfRun(Console& screen) {
+  static const SoftwareDatabase database = loadSoftwareDatabase(screen);
   return database;
 }
 

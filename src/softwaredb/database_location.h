@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "software_database.h"
 
 namespace kartuvo {
@@ -28,11 +29,13 @@ std::string findSoftwareDatabase(const std::vector<std::string>& candidates);
 
 // Finds the database in the process's environment and reads it. A damaged
 // file gives one line on standard error ("kartuvo: <file>: <what>") and
-// what could be read; no file gives an empty table, silently.
-SoftwareDatabase loadSoftwareDatabase();
+// what could be read (after what `screen` has printed); no file gives an
+// empty table, silently.
+SoftwareDatabase loadSoftwareDatabase(Console& screen);
 
 // The database of this run: loaded by the first call, held for the rest of
-// the run, so that it is read only by a run that needs it, and once.
-const SoftwareDatabase& softwareDatabaseOfRun();
+// the run, so that it is read only by a run that needs it, and once; what
+// the reading has to say goes to the run's console `screen`.
+const SoftwareDatabase& softwareDatabaseOfRun(Console& screen);
 
 }  // namespace kartuvo

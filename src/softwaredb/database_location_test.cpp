@@ -93,7 +93,8 @@ TEST(LoadSoftwareDatabase, ADamagedFileGivesOneLineAndWhatWasRead) {
             "<dump><rom></rom></dump>\n<dump><rom/></dump></software>\n</softwaredb>\n");
   ChosenDatabase chosen(dir.at("db.xml"));
   ::testing::internal::CaptureStderr();
-  SoftwareDatabase database = loadSoftwareDatabase();
+  Console screen;
+  SoftwareDatabase database = loadSoftwareDatabase(screen);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "kartuvo: " + dir.at("db.xml") + ": line 3: a dump without a SHA-1, passed over (and 1 more problem)\n");
   ASSERT_EQ(database.entries.size(), 1u);
@@ -103,7 +104,8 @@ TEST(LoadSoftwareDatabase, ADamagedFileGivesOneLineAndWhatWasRead) {
 TEST(LoadSoftwareDatabase, SetAndEmptyReadsNoneAndSaysNothing) {
   ChosenDatabase chosen("");
   ::testing::internal::CaptureStderr();
-  SoftwareDatabase database = loadSoftwareDatabase();
+  Console screen;
+  SoftwareDatabase database = loadSoftwareDatabase(screen);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(database.path, "");
   EXPECT_TRUE(database.entries.empty());

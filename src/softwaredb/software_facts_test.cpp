@@ -48,8 +48,8 @@ TEST(SoftwareFacts, OneLineOfTheDump) {
        Language::English, "Espa\xa4" "a ?"},
   };
   for (const FactsCase& c : cases) {
-    RunState run;
-    run.language = c.language;
+    Console screen;
+    RunState run{screen, c.language};
     EXPECT_EQ(softwareFacts(run, c.entry), c.line) << c.what;
   }
 }

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "fuzz_support.h"
-#include "inbox.h"
+#include "inbox_scan.h"
 #include "native_commands.h"
 #include "short_names.h"
 #include "run_state.h"
@@ -140,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(lines == files.size() + 4);
 
-  RunState run;
+  Console screen({.read = false});  // redirected; what it prints is not looked at
+  RunState run{screen};
   run.language = Language::English;
   InboxScan scan;
   bool found = scanInbox(run, scan);

@@ -1,9 +1,12 @@
-#include "inbox.h"
+#include "inbox_images.h"
 
 #include "command_interpreter.h"
+#include "name_rules.h"
 #include "sites.h"
 
 namespace kartuvo {
+
+std::string imageBaseName(const std::string& imageListLine) { return trimBlanks(imageListLine); }
 
 InboxImage readInboxImage(const ShortNameTable& shortNames, const std::string& baseName) {
   using namespace signature_sites;  // the location codes, sites.def
