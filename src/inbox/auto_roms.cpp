@@ -110,6 +110,18 @@ void judgeImages(AutoRun& state) {
   }
 }
 
+// Why a line's name cannot be given ("" when it can): the line's own
+// problem, a name an earlier line gave, or a name taken otherwise.
+std::string whyLineNameRefused(const AutoRun& state, const NamesFileLine& line,
+                               const std::unordered_map<std::uint32_t, unsigned>& lineOfRecord) {
+  if (!line.problem.empty()) return line.problem;
+  if (std::uint32_t holder = findSameName(state.catalogue, toNameField(line.name))) {
+    auto given = lineOfRecord.find(holder);
+    if (given != lineOfRecord.end()) return quotedName(line.name) + " was given on line " + std::to_string(given->second);
+  }
+  return whyTaken(state.catalogue, line.name);
+}
+
 // The lines of the names file in file order; returns how many were refused.
 unsigned nameFromFile(AutoRun& state, const std::string& namesFile, const std::vector<NamesFileLine>& lines) {
   std::unordered_map<std::string, std::size_t> byName;
@@ -147,15 +159,7 @@ unsigned nameFromFile(AutoRun& state, const std::string& namesFile, const std::v
              quotedName(trimNameField(recordAt(state.catalogue, choice.record).name)));
       continue;
     }
-    std::string why = line.problem;
-    if (why.empty()) {
-      if (std::uint32_t holder = findSameName(state.catalogue, toNameField(line.name))) {
-        auto given = lineOfRecord.find(holder);
-        if (given != lineOfRecord.end())
-          why = quotedName(line.name) + " was given on line " + std::to_string(given->second);
-      }
-    }
-    if (why.empty()) why = whyTaken(state.catalogue, line.name);
+    std::string why = whyLineNameRefused(state, line, lineOfRecord);
     if (!why.empty()) {
       refuse(why);
       if (image.fate == Fate::Waiting) image.fate = Fate::LineRefused;

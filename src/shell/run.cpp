@@ -76,6 +76,45 @@ void tellWhatWentAmiss(Console& screen, CommandMode mode, const InboxScan& scan)
   if (mode == CommandMode::Add || mode == CommandMode::Edit) reportUnusedAnswerLines(screen);
 }
 
+// The one command of the run. Returns what it left undone: known images
+// that -RENAME could not move, filed ones that -EDIT could not rename,
+// those -CHECK found changed or missing, the names file's lines -AUTO
+// refused. The run did not do all it was asked, or found the catalogue
+// unsound, and a script must learn it from the exit status.
+unsigned runTheCommand(const RunState& run, const CommandLine& line, InboxScan& scan,
+                       std::optional<std::uint64_t>& recordsHeld) {
+  switch (line.mode) {
+    case CommandMode::Sort:
+      runDatabaseSort(run);
+      return 0;
+    case CommandMode::List:
+      runDatabaseListing(run);
+      return 0;
+    case CommandMode::Edit:
+      return runNameEditor(run);
+    case CommandMode::Check:
+      return runCheck(run);
+    case CommandMode::Auto: {
+      AutoOutcome outcome = runAutoRoms(run, line.autoOptions, scan);
+      if (line.autoOptions.dryRun) recordsHeld = outcome.records;
+      return outcome.refusedLines;
+    }
+    case CommandMode::Add:
+    case CommandMode::Rename:
+      if (!scanInbox(run, scan)) return 0;
+      if (line.mode == CommandMode::Rename) return runRenameRoms(run, scan);
+      runAddRoms(run, scan);
+      return 0;
+    case CommandMode::Spanish:
+    case CommandMode::English:
+    case CommandMode::Help:
+    case CommandMode::UnknownCommand:
+    case CommandMode::Version:
+      return 0;  // the language step was all, or their runs end before
+  }
+  return 0;
+}
+
 // The run from the screen's set-up to the closing summary; returns the exit
 // status. A failure leaves it by the RunFailure of failRun.
 int runCourse(Console& screen, const CommandLine& line) {
@@ -97,49 +136,10 @@ int runCourse(Console& screen, const CommandLine& line) {
   settleLanguage(run, mode);
   if (mode == CommandMode::Rename) makeKnownFolder();
 
-  // Known images that -RENAME could not move, filed ones that -EDIT could
-  // not rename, and those -CHECK found changed or missing: the run did not
-  // do all it was asked, or found the catalogue unsound, and a script must
-  // learn it from the exit status.
-  unsigned imagesNotMoved = 0;
   InboxScan scan;
   // A dry run's summary counts the records the catalogue would hold.
   std::optional<std::uint64_t> recordsHeld;
-  switch (mode) {
-    case CommandMode::Spanish:
-    case CommandMode::English:
-      break;
-    case CommandMode::Sort:
-      runDatabaseSort(run);
-      break;
-    case CommandMode::List:
-      runDatabaseListing(run);
-      break;
-    case CommandMode::Edit:
-      imagesNotMoved = runNameEditor(run);
-      break;
-    case CommandMode::Check:
-      imagesNotMoved = runCheck(run);
-      break;
-    case CommandMode::Auto: {
-      AutoOutcome outcome = runAutoRoms(run, line.autoOptions, scan);
-      // A refused line of the names file: the script's names were not all taken.
-      imagesNotMoved = outcome.refusedLines;
-      if (dryRun) recordsHeld = outcome.records;
-      break;
-    }
-    case CommandMode::Help:
-    case CommandMode::UnknownCommand:
-    case CommandMode::Version:
-      break;  // their runs end above
-    case CommandMode::Add:
-    case CommandMode::Rename: {
-      if (!scanInbox(run, scan)) break;
-      if (mode == CommandMode::Add) runAddRoms(run, scan);
-      else imagesNotMoved = runRenameRoms(run, scan);
-      break;
-    }
-  }
+  const unsigned imagesNotMoved = runTheCommand(run, line, scan, recordsHeld);
 
   printClosingSummary(run, true, recordsHeld);
   lock.release();
