@@ -117,7 +117,8 @@ std::string whyLineNameRefused(const AutoRun& state, const NamesFileLine& line,
   if (!line.problem.empty()) return line.problem;
   if (std::uint32_t holder = findSameName(state.catalogue, toNameField(line.name))) {
     auto given = lineOfRecord.find(holder);
-    if (given != lineOfRecord.end()) return quotedName(line.name) + " was given on line " + std::to_string(given->second);
+    if (given != lineOfRecord.end())
+      return quotedName(line.name) + " was given on line " + std::to_string(given->second);
   }
   return whyTaken(state.catalogue, line.name);
 }
