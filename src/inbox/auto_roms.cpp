@@ -190,6 +190,10 @@ void nameFromDatabase(AutoRun& state, std::vector<const SoftwareEntry*>& entries
   // Read only when an image needs it, once.
   if (!anyWaiting) return;
   database = loadSoftwareDatabase(state.run.console);
+  // Without a database every image is "not in" it: the user learns why.
+  if (database.path.empty())
+    tellWhy(state.run.console, "no MSX software database found (install openmsx-data, or set KARTUVO_SOFTWAREDB to "
+                               "its softwaredb.xml)");
   for (std::size_t i = 0; i < state.images.size(); ++i) {
     if (state.images[i].fate == Fate::Waiting)
       entries[i] = findSoftware(database, state.images[i].image.identity.hash.sha1);

@@ -51,6 +51,8 @@ CommandLine parseArguments(const std::vector<std::string>& arguments) {
     if (!joined && i + 1 == arguments.size()) return line;
     options.withNamesFile = true;
     options.namesFile = joined ? option.substr(kNamesIs.size()) : arguments[++i];
+    // An empty file name names no file: a mistyped command line.
+    if (options.namesFile.empty()) return line;
   }
   line.mode = CommandMode::Auto;
   line.autoOptions = options;

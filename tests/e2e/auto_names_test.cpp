@@ -341,6 +341,24 @@ TEST(AutoNames, ANamesFileThatCannotBeReadStopsTheRun) {
   EXPECT_EQ(catalogue.dir.snapshot(), before);
 }
 
+// Without a software database no image can be named: each is left for
+// -ADD, and standard error says why, once.
+TEST(AutoNames, WithoutASoftwareDatabaseStandardErrorSaysWhy) {
+  AutoCatalogue catalogue(true, {});
+  putImage(catalogue.dir, "a.rom", imageBytes(16384, 62));
+  putImage(catalogue.dir, "b.rom", imageBytes(16384, 63));
+  RunOptions options = catalogue.options();
+  options.env["KARTUVO_SOFTWAREDB"] = "";
+  RunResult run = runKartuvo(catalogue.dir, {"-AUTO"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, crlf(scanScreen(true, 0, 2) + notInDatabase(true, "A.rom") + notInDatabase(true, "B.rom") +
+                          autoCounts(true, 0, 2)) +
+                         closingSummary("ROMS on database: 0 "));
+  EXPECT_EQ(run.err,
+            "kartuvo: no MSX software database found (install openmsx-data, or set KARTUVO_SOFTWAREDB to its "
+            "softwaredb.xml)\n");
+}
+
 // Long options -AUTO does not take, and --names without its file, are a
 // tail that names no command: the help screen, exit status 2, nothing made.
 TEST(AutoNames, MistypedOptionsAreUnknownCommands) {
@@ -348,6 +366,7 @@ TEST(AutoNames, MistypedOptionsAreUnknownCommands) {
       {"-AUTO", "--bogus"},           {"-AUTO", "--names"},       {"-AUTO", "--dry-run", "--names"},
       {"-AUTO", "--names", "a", "--names", "b"}, {"-AUTO", "--DRY-RUN"}, {"-AUTO --dry-run"},
       {"-AUTO", "dry-run"},           {"-AUTO", ""},              {"-AUTOS"},
+      {"-AUTO", "--names", ""},       {"-AUTO", "--names="},
   };
   for (const auto& tail : tails) {
     std::string joined;
