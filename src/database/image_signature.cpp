@@ -27,14 +27,25 @@ CartridgeHeader cartridgeHeaderOfHead(const std::uint8_t* head) {
   return CartridgeHeader::None;
 }
 
-bool readImageSignature(const std::string& path, SignatureBytes& signature, const ImageSignatureSites& sites) {
-  platform::FileHandle image;
+namespace {
+
+// Opens an image to read it; false when there is no such file, and any
+// other failure ends the run.
+bool openImage(const std::string& path, platform::FileHandle& image, const ImageSignatureSites& sites) {
   platform::OpenRequest request;
   request.access = platform::Access::ReadOnly;
   if (int error = platform::openFile(path, request, image)) {
     if (error == ENOENT) return false;
     failRunErrno(error, path, sites.open);
   }
+  return true;
+}
+
+}  // namespace
+
+bool readImageSignature(const std::string& path, SignatureBytes& signature, const ImageSignatureSites& sites) {
+  platform::FileHandle image;
+  if (!openImage(path, image, sites)) return false;
   // Four reads of 16 bytes whatever the size; what lies past the end of a
   // short image is zero bytes.
   for (int k = 0; k < 4; ++k) {
@@ -50,12 +61,7 @@ bool readImageSignature(const std::string& path, SignatureBytes& signature, cons
 
 bool readImageIdentity(const std::string& path, ImageIdentity& identity, const ImageSignatureSites& sites) {
   platform::FileHandle image;
-  platform::OpenRequest request;
-  request.access = platform::Access::ReadOnly;
-  if (int error = platform::openFile(path, request, image)) {
-    if (error == ENOENT) return false;
-    failRunErrno(error, path, sites.open);
-  }
+  if (!openImage(path, image, sites)) return false;
   // The head comes from the hash's own first read: the image is read once.
   std::uint8_t head[kIdentityHeadSpan];
   if (int error = platform::hashFile(image, identity.hash, head)) failRunErrno(error, path, sites.read);

@@ -124,14 +124,15 @@ void checkHeldHashes(const Files& after, const std::string& what) {
 }
 
 // The software database -AUTO reads: two of the new images, one with a
-// remark; tiny.rom it does not know.
+// remark; tiny.rom it does not know. No title holds an "a", the text
+// -EDIT searches for: its answers fit the catalogue before -AUTO and after.
 std::string fixtureSoftwareDatabase() {
   const auto& images = imageTable();
   return "<?xml version=\"1.0\"?>\n<softwaredb>\n"
          "<software><title>New One</title><dump><rom><hash>" +
          sha1Hex(imageBytes(images[2].size, images[2].seed)) +
          "</hash></rom></dump></software>\n"
-         "<software><title>Long Image</title><dump><remark>Demo</remark><rom><hash>" +
+         "<software><title>Long Shot</title><dump><remark>Demo</remark><rom><hash>" +
          sha1Hex(imageBytes(images[3].size, images[3].seed)) + "</hash></rom></dump></software>\n</softwaredb>\n";
 }
 
