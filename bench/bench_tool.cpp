@@ -436,15 +436,24 @@ struct SignatureIndex {
   void add(std::string_view signature, std::uint32_t n) { first.emplace(signature, n); }
 };
 
-int floorRename(const std::string& dir) {
-  std::string catalogue = readFile(dir + "/system/msx.dat");
+// The first record of each signature of a catalogue held in memory.
+SignatureIndex indexSignatures(const std::string& catalogue) {
   std::size_t count = catalogue.size() / kRecord;
   SignatureIndex index;
   index.first.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
     index.add(std::string_view(catalogue).substr(i * kRecord, kSignature), static_cast<std::uint32_t>(i + 1));
+  return index;
+}
+
+// The head of a log's run; the floors write one fixed time.
+constexpr const char* kLogHead = " \r\n \r\n \r\nKARTUVO log file   00-00-0000   00:00:00\r\n \r\n";
+
+int floorRename(const std::string& dir) {
+  std::string catalogue = readFile(dir + "/system/msx.dat");
+  SignatureIndex index = indexSignatures(catalogue);
   std::vector<Image> images = listInbox(dir);
-  std::string log = " \r\n \r\n \r\nKARTUVO log file   00-00-0000   00:00:00\r\n \r\n";
+  std::string log = kLogHead;
   Output out;
   unsigned renamed = 0, unknown = 0;
   for (const Image& image : images) {
@@ -498,13 +507,9 @@ int floorCheck(const std::string& dir) {
 // of each moved image appended to system/hashes.txt before it moves.
 int floorRenameHash(const std::string& dir) {
   std::string catalogue = readFile(dir + "/system/msx.dat");
-  std::size_t count = catalogue.size() / kRecord;
-  SignatureIndex index;
-  index.first.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-    index.add(std::string_view(catalogue).substr(i * kRecord, kSignature), static_cast<std::uint32_t>(i + 1));
+  SignatureIndex index = indexSignatures(catalogue);
   std::vector<Image> images = listInbox(dir);
-  std::string log = " \r\n \r\n \r\nKARTUVO log file   00-00-0000   00:00:00\r\n \r\n";
+  std::string log = kLogHead;
   int hashes = ::open((dir + "/system/hashes.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (hashes < 0) die("system/hashes.txt");
   Output out;
