@@ -30,22 +30,6 @@ std::string hostFileName(std::string_view name) {
   return cp437ToUtf8(platform::holdableFileName(std::string(name)));
 }
 
-// A path of the command line, "\" between its parts, as a POSIX path. False
-// when a part is empty (a leading, doubled or trailing "\").
-bool hostPath(std::string_view path, std::string& out) {
-  out.clear();
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t slash = path.find('\\', start);
-    std::string_view part =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (part.empty()) return false;
-    if (!out.empty()) out += '/';
-    out += hostFileName(part);
-    if (slash == std::string_view::npos) return true;
-    start = slash + 1;
-  }
-}
 
 // The target of a move: a folder, "\", then the new file name, which is one
 // literal name whatever it holds, so the file always lands in that folder.
@@ -114,13 +98,13 @@ CommandOutcome carryOut(const AttribCommand&) { return outcomeOf(platform::resto
 
 // How the move's line names a file: the folder as the command line wrote it
 // ("inbox", "know"), then the real file name, in the file system's UTF-8.
-std::string shownMovePath(std::string_view commandPath, const std::string& hostPath) {
+std::string shownMovePath(std::string_view commandPath, const std::string& hostFile) {
   std::size_t slash = commandPath.rfind('\\');
   std::string folder = slash == std::string_view::npos ? "" : std::string(commandPath.substr(0, slash));
   for (char& c : folder)
     if (c == '\\') c = '/';
-  std::size_t hostSlash = hostPath.rfind('/');
-  std::string name = hostSlash == std::string::npos ? hostPath : hostPath.substr(hostSlash + 1);
+  std::size_t hostSlash = hostFile.rfind('/');
+  std::string name = hostSlash == std::string::npos ? hostFile : hostFile.substr(hostSlash + 1);
   return folder.empty() ? name : cp437ToUtf8(folder) + "/" + name;
 }
 
@@ -143,6 +127,22 @@ CommandOutcome carryOut(const MoveCommand& command, const ShortNameTable& table,
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
+
+// A path of the command line as a path of this system (command_interpreter.h).
+bool hostPath(std::string_view path, std::string& out) {
+  out.clear();
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t slash = path.find('\\', start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty()) return false;
+    if (!out.empty()) out += '/';
+    out += hostFileName(part);
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
 
 CommandOutcome listInbox(ShortNameTable& shortNames, std::string& listing) {
   std::vector<platform::RomFile> files;

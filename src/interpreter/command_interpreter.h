@@ -97,4 +97,9 @@ struct ImageName {
 };
 ImageName imageDisplayName(const ShortNameTable& shortNames, const std::string& shortBaseName);
 
+// A path of the command line, "\" between its parts, as a path of this
+// system, each part a name the system can hold; false when a part is empty
+// (a leading, doubled or trailing "\").
+[[nodiscard]] bool hostPath(std::string_view path, std::string& out);
+
 }  // namespace kartuvo

@@ -100,23 +100,6 @@ InterpreterCommand parseMove(const std::string& line, const std::vector<Word>& w
   return MoveCommand{words[2].text, words[3].text};
 }
 
-// A path of a copy, "\" between its parts, as a path of the system, each
-// part a name the system can hold. False when a part is empty.
-bool hostPath(std::string_view path, std::string& out) {
-  out.clear();
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t slash = path.find('\\', start);
-    std::string_view part =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (part.empty()) return false;
-    if (!out.empty()) out += '/';
-    out += cp437ToUtf8(platform::holdableFileName(std::string(part)));
-    if (slash == std::string_view::npos) return true;
-    start = slash + 1;
-  }
-}
-
 CommandOutcome runCopy(const CopyCommand& copy, const std::string& line) {
   std::string from, to;
   if (!hostPath(copy.from, from) || !hostPath(copy.to, to))
