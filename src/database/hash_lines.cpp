@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include "hex.h"
+
 namespace kartuvo {
 
 namespace {
@@ -18,36 +20,6 @@ constexpr std::size_t kShortestLine = kSha1Digits + kCrcDigits + 1 + kSignatureD
 // A line longer than this is no line of ours: its bytes are not kept while
 // the reader looks for its end, so a file of one endless line costs no memory.
 constexpr std::size_t kLongestLine = 1 << 16;
-
-constexpr char kDigits[] = "0123456789abcdef";
-
-void appendHex(std::string& out, const void* bytes, std::size_t size) {
-  const auto* b = static_cast<const unsigned char*>(bytes);
-  for (std::size_t i = 0; i < size; ++i) {
-    out += kDigits[b[i] >> 4];
-    out += kDigits[b[i] & 0x0F];
-  }
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Exactly 2 x size hex digits into `size` bytes.
-bool readHex(std::string_view field, void* bytes, std::size_t size) {
-  if (field.size() != 2 * size) return false;
-  auto* b = static_cast<unsigned char*>(bytes);
-  for (std::size_t i = 0; i < size; ++i) {
-    int high = hexValue(field[2 * i]);
-    int low = hexValue(field[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    b[i] = static_cast<unsigned char>(high << 4 | low);
-  }
-  return true;
-}
 
 // Decimal digits only (no sign, no blank), within 64 bits.
 bool readSize(std::string_view field, std::uint64_t& size) {
@@ -93,9 +65,10 @@ std::string formatHashLine(const HashLine& line) {
   out.reserve(kShortestLine + 20);
   appendHex(out, line.hash.sha1.data(), line.hash.sha1.size());
   out += '\t';
-  char crc[kCrcDigits + 1];
-  for (std::size_t i = 0; i < kCrcDigits; ++i) crc[i] = kDigits[(line.hash.crc32 >> (28 - 4 * i)) & 0x0F];
-  out.append(crc, kCrcDigits);
+  const std::uint32_t c = line.hash.crc32;  // its digits most significant first
+  const unsigned char crc[4] = {static_cast<unsigned char>(c >> 24), static_cast<unsigned char>(c >> 16),
+                                static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c)};
+  appendHex(out, crc, sizeof crc);
   out += '\t';
   out += std::to_string(line.hash.size);
   out += '\t';

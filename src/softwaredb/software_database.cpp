@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "hex.h"
 #include "xml_reader.h"
 
 namespace kartuvo {
@@ -257,31 +258,11 @@ const SoftwareEntry* findSoftware(const SoftwareDatabase& database, const Sha1& 
   return &*found;
 }
 
-bool parseSha1(std::string_view hex, Sha1& out) {
-  if (hex.size() != 40) return false;
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    int high = digit(hex[2 * i]);
-    int low = digit(hex[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    out[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
-  return true;
-}
+bool parseSha1(std::string_view hex, Sha1& out) { return readHex(hex, out.data(), out.size()); }
 
 std::string sha1Hex(const Sha1& sha1) {
-  static const char digits[] = "0123456789abcdef";
   std::string hex;
-  hex.reserve(40);
-  for (std::uint8_t byte : sha1) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
+  appendHex(hex, sha1.data(), sha1.size());
   return hex;
 }
 
