@@ -142,6 +142,7 @@ struct RecordRename {
   NameField oldField, newField;
   const HashLine* line;
   FiledImageRename filed;
+  bool twin;  // an earlier record has its signature and name field: no line is its
 };
 
 // The line under the new name first, then the image, then the name, then
@@ -153,7 +154,7 @@ void carryOutRename(const RunState& run, const RomDatabase& db, NameBook& book, 
                     RecordRename& rename, const std::string& currentName, unsigned& filesNotRenamed) {
   Console& screen = run.console;
   // A record without a line whose image is filed learns it first.
-  if (rename.line == nullptr && !book.isTwin(rename.index) && (rename.filed.oldFiled || rename.filed.newIsOwn)) {
+  if (rename.line == nullptr && !rename.twin && (rename.filed.oldFiled || rename.filed.newIsOwn)) {
     const platform::ImageHash& learned = rename.filed.oldFiled ? rename.filed.oldHash : rename.filed.newHash;
     (void)appendHashLine(hashes, HashLine{learned, rename.signature, rename.oldField});
     rename.line = findHashLine(hashes.table, rename.signature, rename.oldField);
@@ -240,7 +241,7 @@ bool renameDialogue(const RunState& run, const RomDatabase& db, NameBook& book, 
       tellWhy(run.console, quotedName(newName) + " is taken: " + filed.shownTo + " already exists");
       continue;
     }
-    RecordRename rename{index, signature, oldField, answer.field, line, filed};
+    RecordRename rename{index, signature, oldField, answer.field, line, filed, twin};
     carryOutRename(run, db, book, hashes, rename, currentName, filesNotRenamed);
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "files.h"
 #include "failure.h"
@@ -35,8 +36,9 @@ bool lockFileCannotBeMade(int error) {
 // the files it was replacing goes. A folder that breaks off while it is read
 // is a failure, not a folder with nothing left in it.
 void sweepScratchFiles(CommandMode mode) {
-  for (const char* folder : {kSystemFolder, ".", "know"}) {
-    if (folder == std::string("know") && mode != CommandMode::Rename) continue;
+  std::vector<const char*> folders = {kSystemFolder, "."};
+  if (mode == CommandMode::Rename) folders.push_back("know");
+  for (const char* folder : folders) {
     int readError = 0;
     platform::removeAbandonedReplacements(folder, readError);
     if (readError != 0) failRun(ErrorNumber::PathFileAccessError, kSiteSweepFolder, errnoCause(readError, folder));
@@ -47,7 +49,6 @@ void sweepScratchFiles(CommandMode mode) {
 
 CatalogueLock lockCatalogue(CommandMode mode, bool sweep) {
   CatalogueLock lock;
-  if (mode == CommandMode::Help) return lock;
   // The folder first, then the file in it: a run that may not make the file
   // (it may write the catalogue but not the folder) is still kept out, and
   // keeps others out, through the folder.

@@ -26,9 +26,10 @@ struct CatalogueLock {
   void release();
 };
 
-// Takes the lock for a run of `mode`. The help screen takes none: it only
-// counts the records (creating an empty database when there is none, in one
-// step that cannot harm another run), so it works while another run is busy.
+// Takes the lock for a run of `mode`. The help screen and the version take
+// none (their runs never come here): the help only counts the records
+// (creating an empty database when there is none, in one step that cannot
+// harm another run), so it works while another run is busy.
 // Where there is no system folder there is nothing to lock and the language
 // step reports it. Either lock alone keeps every other run out; the run
 // goes on without one only where it cannot be had at all (the lock file may
@@ -36,6 +37,6 @@ struct CatalogueLock {
 // it goes on unlocked and says so on standard error.
 // A run that writes nothing (`sweep` false) leaves the scratch files of
 // ended runs where they are.
-CatalogueLock lockCatalogue(CommandMode mode, bool sweep = true);
+CatalogueLock lockCatalogue(CommandMode mode, bool sweep);
 
 }  // namespace kartuvo

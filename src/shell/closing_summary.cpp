@@ -10,7 +10,7 @@ namespace {
 using namespace summary_sites;  // the location codes, sites.def
 }  // namespace
 
-void printClosingSummary(const RunState& run, bool catalogueFolder, std::optional<std::uint64_t> records) {
+void printClosingSummary(const RunState& run, std::optional<std::uint64_t> records) {
   Console& screen = run.console;
   for (int i = 0; i < 3; ++i) screen.printLine("");
   screen.printLine("Kartuvo 1.4.b.   (11/12/2000)");
@@ -18,8 +18,10 @@ void printClosingSummary(const RunState& run, bool catalogueFolder, std::optiona
   screen.printLine("Free software under the MIT licence");
   screen.printLine("Kartuvo developers");
   screen.printLine("");
-  std::uint64_t count = records.value_or(0);
-  if (catalogueFolder && !records) {
+  std::uint64_t count = 0;
+  if (records) {
+    count = *records;
+  } else {
     RomDatabase db;
     open(db, kDatabasePath, kSiteOpen);
     count = recordCount(db, kSiteCount);

@@ -10,10 +10,10 @@
 namespace kartuvo {
 
 // Prints the closing summary; the caller then ends the run with status 0.
-// Outside a catalogue folder (a help screen there) there is no database to
-// count: the count is 0, and no file is opened or made.
-// A dry run gives the count the database would hold, and none is opened.
-void printClosingSummary(const RunState& run, bool catalogueFolder = true,
-                         std::optional<std::uint64_t> records = std::nullopt);
+// Without `records` it counts the database (creating an empty one where
+// there is none). With them no file is opened or made: outside a catalogue
+// folder (a help screen there) the count is 0, and a dry run gives the
+// count the database would hold.
+void printClosingSummary(const RunState& run, std::optional<std::uint64_t> records);
 
 }  // namespace kartuvo

@@ -47,7 +47,7 @@ int runHelpScreen(RunState& run, CommandMode mode, const std::string& commandTai
   if (catalogueFolder) settleLanguage(run, mode);
   else run.language = Language::English;
   showHelpScreen(run, catalogueFolder);
-  printClosingSummary(run, catalogueFolder);
+  printClosingSummary(run, catalogueFolder ? std::nullopt : std::optional<std::uint64_t>(0));
   screen.flush();
   std::string lines;
   if (screen.broken()) lines += diagnosticLine({kStandardOutput, systemErrorText(screen.brokenError())});
@@ -120,7 +120,7 @@ unsigned runTheCommand(const RunState& run, const CommandLine& line, InboxScan& 
 int runCourse(Console& screen, const CommandLine& line) {
   const CommandMode mode = line.mode;
   const std::string& commandTail = line.tail;
-  const bool dryRun = mode == CommandMode::Auto && line.autoOptions.dryRun;
+  const bool dryRun = line.autoOptions.dryRun;  // set only for -AUTO
   // Its one line and nothing else: not even the screen is set up.
   if (mode == CommandMode::Version) return printVersion();
 
@@ -141,7 +141,7 @@ int runCourse(Console& screen, const CommandLine& line) {
   std::optional<std::uint64_t> recordsHeld;
   const unsigned imagesNotMoved = runTheCommand(run, line, scan, recordsHeld);
 
-  printClosingSummary(run, true, recordsHeld);
+  printClosingSummary(run, recordsHeld);
   lock.release();
   screen.flush();
   tellWhatWentAmiss(screen, mode, scan);
@@ -211,7 +211,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   bool dryRun = false;
   try {
     CommandLine line = parseArguments(arguments);
-    dryRun = line.mode == CommandMode::Auto && line.autoOptions.dryRun;
+    dryRun = line.autoOptions.dryRun;
     return runCourse(screen, line);
   } catch (const RunFailure& failure) {
     return reportRunFailure(screen, failure, dryRun);
