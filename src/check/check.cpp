@@ -88,7 +88,8 @@ std::vector<KnownImage> readKnownImages(const RunState& run) {
   std::vector<KnownImage> images(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     images[i].name = files[i].name;
-    images[i].read = hashFiledImage(folder + "/" + files[i].name, images[i].image, kKnownHashing);
+    images[i].read =
+        readImageIdentity(folder + "/" + files[i].name, images[i].image, kKnownHashing, NotAFile::CountsAsAbsent);
     for (; dots && shown < (i + 1) * kProgressDots / files.size(); ++shown) screen.printText(".");
   }
   endCheckHeading(run);
@@ -131,7 +132,7 @@ std::unordered_set<std::string> inboxHashes(const std::unordered_set<std::string
     if (!readImageSignature(path, signature, kInboxSampling)) continue;
     if (!signatures.count(std::string(signature.begin(), signature.end()))) continue;
     ImageIdentity image;
-    if (hashFiledImage(path, image, kInboxHashing)) found.insert(sha1Key(image.hash));
+    if (readImageIdentity(path, image, kInboxHashing, NotAFile::CountsAsAbsent)) found.insert(sha1Key(image.hash));
   }
   return found;
 }

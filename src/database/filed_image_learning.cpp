@@ -8,6 +8,7 @@
 #include "command_interpreter.h"
 #include "files.h"
 #include "name_rules.h"
+#include "record_choice.h"
 #include "sites.h"
 
 namespace kartuvo {
@@ -31,22 +32,6 @@ std::string filedImagePath(const NameField& nameField) {
   return hostFileOf("know\\" + targetFileName(trimNameField(nameField)));
 }
 
-bool hashFiledImage(const std::string& path, ImageIdentity& out, const ImageSignatureSites& sites) {
-  platform::FileHandle file;
-  platform::OpenRequest request;
-  request.access = platform::Access::ReadOnly;
-  // The opening looks at what it opened: a folder or a FIFO, a device or a
-  // socket in a file's place is no image, and nothing waits on one.
-  int error = platform::openFile(path, request, file);
-  if (error == ENOENT || error == ENOTDIR || error == EISDIR || error == ENXIO) return false;
-  if (error != 0) failRunErrno(error, path, sites.open);
-  std::uint8_t head[kSignatureSpan];
-  if (int failed = platform::hashFile(file, out.hash, head)) failRunErrno(failed, path, sites.read);
-  out.signature = signatureOfHead(head);
-  if (int failed = platform::closeFile(file)) failRunErrno(failed, path, sites.close);
-  return true;
-}
-
 bool learnFiledImage(HashFile& hashes, const DatabaseRecord& record, const ImageIdentity& filed) {
   if (findHashLine(hashes.table, record.signature, record.name) != nullptr) return false;
   if (filed.signature != record.signature) return false;
@@ -57,7 +42,7 @@ bool learnFiledImage(HashFile& hashes, const DatabaseRecord& record, const Image
 bool learnFiledImage(HashFile& hashes, const DatabaseRecord& record, const ImageSignatureSites& sites) {
   if (findHashLine(hashes.table, record.signature, record.name) != nullptr) return false;
   ImageIdentity filed;
-  if (!hashFiledImage(filedImagePath(record.name), filed, sites)) return false;
+  if (!readImageIdentity(filedImagePath(record.name), filed, sites, NotAFile::CountsAsAbsent)) return false;
   return learnFiledImage(hashes, record, filed);
 }
 
@@ -65,10 +50,10 @@ void learnFiledImages(const RomCatalogue& catalogue, HashFile& hashes, const std
   std::unordered_set<SignatureBytes, SignatureHash> seen;
   for (const SignatureBytes& signature : signatures) {
     if (!seen.insert(signature).second) continue;
-    // A twin (a later record of the same signature and name field) finds
-    // the line its first learned and learns nothing.
+    // A twin (a later record of the same signature and name field) has its
+    // first's target file and no line of its own: it is not read again.
     for (std::uint32_t n = findSignature(catalogue, signature); n != 0; n = nextWithSignature(catalogue, n))
-      (void)learnFiledImage(hashes, recordAt(catalogue, n), kFiledImage);
+      if (!isTwin(catalogue, n)) (void)learnFiledImage(hashes, recordAt(catalogue, n), kFiledImage);
   }
 }
 

@@ -24,11 +24,6 @@ namespace kartuvo {
 // (what a move to it would make).
 std::string filedImagePath(const NameField& nameField);
 
-// Reads the file at `path` whole once: its hashes and its signature. False
-// when there is no regular file there (a missing file, a folder, a FIFO or
-// a device); any other failure ends the run at the site of its step.
-[[nodiscard]] bool hashFiledImage(const std::string& path, ImageIdentity& out, const ImageSignatureSites& sites);
-
 // The record learns the filed image's SHA-1 when it has no line yet and the
 // image holds its signature: its line is appended (one write) and put into
 // the table. True when a line was appended. The record must be the first

@@ -31,11 +31,14 @@ namespace {
 
 // Opens an image to read it; false when there is no such file, and any
 // other failure ends the run.
-bool openImage(const std::string& path, platform::FileHandle& image, const ImageSignatureSites& sites) {
+bool openImage(const std::string& path, platform::FileHandle& image, const ImageSignatureSites& sites,
+               NotAFile notAFile = NotAFile::Fails) {
   platform::OpenRequest request;
   request.access = platform::Access::ReadOnly;
   if (int error = platform::openFile(path, request, image)) {
     if (error == ENOENT) return false;
+    if (notAFile == NotAFile::CountsAsAbsent && (error == ENOTDIR || error == EISDIR || error == ENXIO))
+      return false;
     failRunErrno(error, path, sites.open);
   }
   return true;
@@ -59,9 +62,10 @@ bool readImageSignature(const std::string& path, SignatureBytes& signature, cons
   return true;
 }
 
-bool readImageIdentity(const std::string& path, ImageIdentity& identity, const ImageSignatureSites& sites) {
+bool readImageIdentity(const std::string& path, ImageIdentity& identity, const ImageSignatureSites& sites,
+                       NotAFile notAFile) {
   platform::FileHandle image;
-  if (!openImage(path, image, sites)) return false;
+  if (!openImage(path, image, sites, notAFile)) return false;
   // The head comes from the hash's own first read: the image is read once.
   std::uint8_t head[kIdentityHeadSpan];
   if (int error = platform::hashFile(image, identity.hash, head)) failRunErrno(error, path, sites.read);

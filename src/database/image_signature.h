@@ -54,10 +54,16 @@ struct ImageIdentity {
   CartridgeHeader header = CartridgeHeader::None;
 };
 
+// What the reading of an image makes of something in a file's place (a
+// folder, a FIFO, a device, a socket): a failure that ends the run, or no
+// image there (a file of know/ that is no image is passed over).
+enum class NotAFile { Fails, CountsAsAbsent };
+
 // Reads the image at `path` once from its first byte to its end, for its
 // hashes and, from the same read, its signature. False when there is no
-// such file; any other failure ends the run.
+// such file; any other failure ends the run. The opening looks at what it
+// opened, so nothing waits on a FIFO or a device.
 [[nodiscard]] bool readImageIdentity(const std::string& path, ImageIdentity& identity,
-                                     const ImageSignatureSites& sites);
+                                     const ImageSignatureSites& sites, NotAFile notAFile = NotAFile::Fails);
 
 }  // namespace kartuvo

@@ -45,7 +45,8 @@ RecordChoice chooseRecord(const RomCatalogue& catalogue, const HashTable& table,
   for (std::uint32_t n = first; n != 0; n = nextWithSignature(catalogue, n)) {
     // A twin's line would be its first's: it can neither hold nor learn one.
     if (isTwin(catalogue, n)) continue;
-    const HashLine* line = lineOfRecord(catalogue, table, n);
+    const DatabaseRecord record = recordAt(catalogue, n);
+    const HashLine* line = findHashLine(table, record.signature, record.name);
     if (line == nullptr) {
       if (learning == 0) learning = n;
     } else if (line->hash.sha1 == image.hash.sha1) {
