@@ -17,9 +17,6 @@
 
 namespace kartuvo {
 
-// 64 bytes sampled at offsets 255, 1023, 2047 and 8191 of an image, 16 each.
-using RomSignature = SignatureBytes;
-
 // The base name of an image-list line: its blanks at both ends removed.
 std::string imageBaseName(const std::string& imageListLine);
 

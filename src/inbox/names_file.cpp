@@ -17,39 +17,12 @@ using namespace auto_sites;  // the location codes, sites.def
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Well-formed UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing above U+10FFFF.
-bool isWellFormedUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    unsigned char second = length > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (lead == 0xE0 && second < 0xA0) return false;  // overlong
-    if (lead == 0xED && second > 0x9F) return false;  // a surrogate
-    if (lead == 0xF0 && second < 0x90) return false;  // overlong
-    if (lead == 0xF4 && second > 0x8F) return false;  // above U+10FFFF
-    i += length;
-  }
-  return true;
-}
-
 bool holdsControl(std::string_view text) {
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) return true;
   }
   return false;
-}
-
-std::string_view trimmedBlanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 NamesFileLine judgeLine(unsigned number, std::string_view text) {
@@ -62,7 +35,7 @@ NamesFileLine judgeLine(unsigned number, std::string_view text) {
   }
   bool utf8 = isWellFormedUtf8(text);
   std::string_view fileName = text.substr(0, tab);
-  std::string_view name = trimmedBlanks(text.substr(tab + 1));
+  const std::string name = trimBlanks(text.substr(tab + 1));
   line.fileName = utf8 ? std::string(fileName) : cp437ToUtf8(fileName);
   if (fileName.empty()) {
     line.problem = "no file name before the tab";

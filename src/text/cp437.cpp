@@ -189,6 +189,12 @@ std::string utf8ToCp437(std::string_view text) {
   return out;
 }
 
+bool isWellFormedUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();)
+    if (decodeUtf8(text, i) == kMalformed) return false;
+  return true;
+}
+
 TerminalText utf8ForTerminal(std::string_view text) {
   TerminalText shown;
   shown.bytes.reserve(text.size());

@@ -29,6 +29,10 @@ int cp437FromCodePoint(char32_t codePoint);
 // shown, so its length is its width in columns.
 std::string utf8ToCp437(std::string_view text);
 
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF.
+bool isWellFormedUtf8(std::string_view text);
+
 // The same text for a UTF-8 terminal: the characters as they are, "?" in the
 // same places as above, and the screen columns each character takes (2 for
 // wide East Asian characters, 0 for combining marks, 1 for the others).
