@@ -767,17 +767,13 @@ int check(const std::string& job, const std::string& a, const std::string& b) {
   if (job == "check") {
     sameFolder("know/", a + "/know", b + "/know");
     same("system/hashes.txt", readFile(a + "/system/hashes.txt"), readFile(b + "/system/hashes.txt"));
-  } else if (job == "rename-hash") {
+  } else if (job == "rename" || job == "rename-hash") {
     sameFolder("know/", a + "/know", b + "/know");
     sameFolder("inbox/", a + "/inbox", b + "/inbox");
     same("knowroms.txt", logLines(a + "/knowroms.txt"), logLines(b + "/knowroms.txt"));
-    // Both hash files, once both sides write one.
-    if (::access((a + "/system/hashes.txt").c_str(), F_OK) == 0 && ::access((b + "/system/hashes.txt").c_str(), F_OK) == 0)
+    // Each side learns the SHA-1 of every image it moves.
+    if (job == "rename-hash")
       same("system/hashes.txt", readFile(a + "/system/hashes.txt"), readFile(b + "/system/hashes.txt"));
-  } else if (job == "rename") {
-    sameFolder("know/", a + "/know", b + "/know");
-    sameFolder("inbox/", a + "/inbox", b + "/inbox");
-    same("knowroms.txt", logLines(a + "/knowroms.txt"), logLines(b + "/knowroms.txt"));
   } else if (job == "list") {
     same("list.txt", readFile(a + "/list.txt"), readFile(b + "/list.txt"));
   }
