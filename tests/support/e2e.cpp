@@ -30,9 +30,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include <gcrypt.h>
-#include <zlib.h>
-
 #ifndef KARTUVO_BINARY
 #define KARTUVO_BINARY "kartuvo"
 #endif
