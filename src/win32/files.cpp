@@ -613,6 +613,12 @@ int os::listFolder(const std::string& path, std::vector<FolderEntry>& entries, b
   if (int error = kindOfPath(real, kind)) return error;
   if (kind == PathKind::Missing) return missingPathError(real + "/.");
   if (kind != PathKind::Folder) return ENOTDIR;
+  // The plan is asked before the first entry is read, as before each later
+  // one, so that it counts the reads of a folder as on POSIX.
+  if (int error = readDir(FileOp::ReadDir, real)) {
+    if (brokenOff) *brokenOff = true;
+    return error;
+  }
   WIN32_FIND_DATAW found;
   std::wstring pattern = widePath(real) + L"\\*";
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
@@ -687,7 +693,7 @@ std::vector<std::string> leftByEndedRuns(const std::string& folder,
                                          const std::function<long(const std::string&)>& ownerOf, int& error,
                                          os::FaultCheck readDir) {
   std::vector<std::string> names;
-  error = 0;
+  if ((error = readDir(FileOp::ReadDir, folder)) != 0) return names;
   WIN32_FIND_DATAW found;
   std::wstring pattern = widePath(folder) + L"\\*";
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
