@@ -217,11 +217,17 @@ struct SeenListing {
   std::vector<FolderEntry> entries;  // only the images attrib would change
 };
 
+// A name the listing shows: ".rom" in any letter case after a base, not
+// hidden (a leading dot).
+bool isImageName(const std::string& name) {
+  return name.size() > 4 && name[0] != '.' && endsWithRomExtension(name);
+}
+
 // An image whose owner may not write it, not through a link: one that
 // attrib -h -r gives its owner's write permission back.
 bool wantsOwnerWrite(const FolderEntry& entry) {
-  return entry.kind == PathKind::File && !entry.link && entry.name.size() > 4 && entry.name[0] != '.' &&
-         endsWithRomExtension(entry.name) && (entry.permissions & kOwnerWrite) == 0;
+  return entry.kind == PathKind::File && !entry.link && isImageName(entry.name) &&
+         (entry.permissions & kOwnerWrite) == 0;
 }
 // The short base name the volume keeps for `folder`/`name` ("GAMENA~1" for
 // "Game Name Long.rom"), or "" where it keeps none that the listing can
@@ -232,10 +238,7 @@ std::string volumeAlias(const std::string& folder, const std::string& name) {
   std::size_t dot = shortName.rfind('.');
   if (dot == std::string::npos || !equalIgnoringCase(shortName.substr(dot), ".ROM")) return "";
   std::string base = shortName.substr(0, dot);
-  if (base.empty() || base.size() > kShortNameLength) return "";
-  for (char ch : base) {
-    if (!isShortNameCharacter(static_cast<unsigned char>(ch))) return "";
-  }
+  if (!isOwnShortName(base)) return "";
   return upperCaseAscii(base);
 }
 
@@ -257,8 +260,7 @@ int listRomFiles(const std::string& folder, std::vector<RomFile>& files, bool* b
   for (const FolderEntry& entry : entries)
     if (wantsOwnerWrite(entry)) seen.entries.push_back(entry);
   for (FolderEntry& entry : entries) {
-    if (entry.kind != PathKind::File) continue;
-    if (entry.name.size() <= 4 || entry.name[0] == '.' || !endsWithRomExtension(entry.name)) continue;
+    if (entry.kind != PathKind::File || !isImageName(entry.name)) continue;
     RomFile file;
     file.name = std::move(entry.name);
     file.size = entry.size;
