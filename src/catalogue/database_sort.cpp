@@ -170,7 +170,6 @@ void openWorkingCopy(const std::string& copyPath, const std::string& target, pla
   }
   if (error) failRunErrno(error, copyPath, kSiteCreateCopy);
   working.target = target;
-  working.path = copyPath;
 }
 
 // The records in their order, a step at a time between progress updates;
@@ -206,18 +205,18 @@ void finishWorkingCopy(const SortJob& job, platform::NewFile& working) {
   unsigned mode = 0;
   if (int error = platform::permissionBits(kDatabasePath, mode))
     failRunErrno(error, kDatabasePath, kSiteDatabaseMode);
-  if (int error = platform::setPermissionBits(copy, mode)) failRunErrno(error, working.path, kSiteCopyMode);
+  if (int error = platform::setPermissionBits(copy, mode)) failRunErrno(error, working.handle.path, kSiteCopyMode);
   // Only the very file written and checked here goes into place, never
   // whatever else may have been put under its name meanwhile.
   bool same = false;
-  if (int error = platform::stillNamesFile(copy, working.path, same))
-    failRunErrno(error, working.path, kSiteCopyReplaced);
+  if (int error = platform::stillNamesFile(copy, working.handle.path, same))
+    failRunErrno(error, working.handle.path, kSiteCopyReplaced);
   if (!same) {
     working.placed = true;  // what is there now is not ours to remove
     failRun(ErrorNumber::DeviceIoError, kSiteCopyReplaced,
-            fileCause(working.path, "the sorted copy was replaced by another file"));
+            fileCause(working.handle.path, "the sorted copy was replaced by another file"));
   }
-  if (int error = platform::closeFile(copy)) failRunErrno(error, working.path, kSiteCloseCopy);
+  if (int error = platform::closeFile(copy)) failRunErrno(error, working.handle.path, kSiteCloseCopy);
 }
 
 }  // namespace

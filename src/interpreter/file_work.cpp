@@ -17,7 +17,6 @@ constexpr std::size_t kChunk = 1 << 16;
 int openNewFileBeside(const std::string& target, NewFile& file) {
   if (int error = openReplacement(target, file.handle)) return error;
   file.target = target;
-  file.path = file.handle.path;
   return 0;
 }
 

@@ -14,7 +14,6 @@ namespace kartuvo::platform {
 struct NewFile {
   FileHandle handle;
   std::string target;
-  std::string path;  // where the new contents are written
   bool placed = false;
   NewFile() = default;
   NewFile(const NewFile&) = delete;

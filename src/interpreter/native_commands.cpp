@@ -97,10 +97,10 @@ int moveAcrossFileSystems(const std::string& from, const std::string& target) {
   }
   if (int error = syncFile(copy.handle)) return error;
   if (int error = closeFile(copy.handle)) return error;
-  int placed = renameWithoutReplacing(copy.path, target);
+  int placed = renameWithoutReplacing(copy.handle.path, target);
   if (placed == EEXIST) {
     // Someone put a file there meanwhile; the copy is judged like the original.
-    if (int error = settleExistingTarget(copy.path, target)) return error;
+    if (int error = settleExistingTarget(copy.handle.path, target)) return error;
     copy.placed = true;  // settled: the copy is gone, the target holds the same bytes
     return removeFile(from);
   }
