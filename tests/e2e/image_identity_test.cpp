@@ -24,24 +24,6 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-std::string moved(const std::string& from, const std::string& to) {
-  return "inbox/" + from + " => know/" + to + " [ok]\n\n";
-}
-
-std::string variantLines(bool english, const std::string& imageFile, const std::string& resembled) {
-  if (english)
-    return "ROM " + imageFile + " resembles " + resembled + " but differs\nUse KARTUVO -ADD to add ROM to database\n\n";
-  return "ROM " + imageFile + " se parece a " + resembled +
-         " pero es distinta\nUsa KARTUVO -ADD para a\xA4" "adirla a la base de datos\n\n";
-}
-
-std::string counts(bool english, unsigned renamed, unsigned unknown) {
-  if (english)
-    return "\nJob done\n " + std::to_string(renamed) + " renamed ROMS\n " + std::to_string(unknown) + " unknow ROMS\n";
-  return "\nProceso terminado\n " + std::to_string(renamed) + " ROMS renombradas\n " + std::to_string(unknown) +
-         " ROMS desconocidas\n";
-}
-
 // Two images that share the signature and differ after byte 8,207.
 struct Pair {
   std::string original = imageBytes(16384, 1);

@@ -19,22 +19,9 @@
 namespace kartuvo::testing {
 namespace {
 
-// The line a done move prints, real names shown, then the empty line after
-// each moved image.
-std::string moved(const std::string& from, const std::string& to) {
-  return "inbox/" + from + " => know/" + to + " [ok]\n\n";
-}
-
 std::string unknown(bool english, const std::string& imageFile) {
   if (english) return "ROM " + imageFile + " unknow\nUse KARTUVO -ADD to add ROM to database\n\n";
   return "ROM " + imageFile + " no reconocida\nUsa KARTUVO -ADD para a\xA4" "adirla a la base de datos\n\n";
-}
-
-std::string variant(bool english, const std::string& imageFile, const std::string& resembled) {
-  if (english)
-    return "ROM " + imageFile + " resembles " + resembled + " but differs\nUse KARTUVO -ADD to add ROM to database\n\n";
-  return "ROM " + imageFile + " se parece a " + resembled +
-         " pero es distinta\nUsa KARTUVO -ADD para a\xA4" "adirla a la base de datos\n\n";
 }
 
 std::string notMoved(bool english, const std::string& imageFile, const std::string& reason) {
@@ -42,14 +29,6 @@ std::string notMoved(bool english, const std::string& imageFile, const std::stri
 }
 
 const char* kDifferentFile = "A different file with that name already exists in KNOW folder";
-
-std::string counts(bool english, unsigned renamed, unsigned unknownCount, unsigned failed = 0) {
-  std::string text = english ? "\nJob done\n" : "\nProceso terminado\n";
-  text += " " + std::to_string(renamed) + (english ? " renamed ROMS\n" : " ROMS renombradas\n");
-  text += " " + std::to_string(unknownCount) + (english ? " unknow ROMS\n" : " ROMS desconocidas\n");
-  if (failed > 0) text += " " + std::to_string(failed) + (english ? " ROMS not moved\n" : " ROMS no movidas\n");
-  return text;
-}
 
 // What one run adds to the log: the header with its stamp, then the names.
 std::string logRun(const std::string& stamp, const std::vector<std::string>& names) {
@@ -242,7 +221,7 @@ TEST(RenameRoms, SameSignatureTwice) {
     TimedRun run = renameRun(c.dir);
     EXPECT_EQ(run.result.status, 0);
     EXPECT_EQ(run.result.out, crlf(scanScreen(english, 1, 3) + moved("a.rom", "Twin.rom") + moved("b.rom", "Twin.rom") +
-                                   variant(english, "C.rom", "Twin") + counts(english, 2, 1) +
+                                   variantLines(english, "C.rom", "Twin") + counts(english, 2, 1) +
                                    closingSummary(english, 1)));
     EXPECT_EQ(run.result.err, "");
     checkLog(c.dir, run, "", {"Twin", "Twin"});

@@ -75,4 +75,27 @@ inline RunOptions inboxOptions(const std::string& input = "") {
   return options;
 }
 
+// What -RENAME prints: the line a done move prints (real names shown, then
+// the empty line after each moved image), the lines of a variant it leaves
+// in inbox/, and its closing counts.
+inline std::string moved(const std::string& from, const std::string& to) {
+  return "inbox/" + from + " => know/" + to + " [ok]\n\n";
+}
+
+inline std::string variantLines(bool english, const std::string& imageFile, const std::string& resembled) {
+  if (english)
+    return "ROM " + imageFile + " resembles " + resembled + " but differs\nUse KARTUVO -ADD to add ROM to database\n\n";
+  return "ROM " + imageFile + " se parece a " + resembled +
+         " pero es distinta\nUsa KARTUVO -ADD para a\xA4" "adirla a la base de datos\n\n";
+}
+
+inline std::string counts(bool english, unsigned renamed, unsigned unknownCount, unsigned failed = 0) {
+  std::string text = english ? "\nJob done\n" : "\nProceso terminado\n";
+  text += " " + std::to_string(renamed) + (english ? " renamed ROMS\n" : " ROMS renombradas\n");
+  text += " " + std::to_string(unknownCount) + (english ? " unknow ROMS\n" : " ROMS desconocidas\n");
+  if (failed > 0) text += " " + std::to_string(failed) + (english ? " ROMS not moved\n" : " ROMS no movidas\n");
+  return text;
+}
+
+
 }  // namespace kartuvo::testing
