@@ -14,11 +14,6 @@
 namespace kartuvo::testing {
 namespace {
 
-bool isLink(const TempDir& dir, const std::string& relative) {
-  struct stat st;
-  return ::lstat(dir.at(relative).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 struct Planted {
   const char* file;     // where the link is planted
   const char* command;  // a run that writes that file anew
@@ -48,7 +43,7 @@ TEST(PlantedLinks, AFileWrittenAnewReplacesTheLinkAndLeavesItsFile) {
     RunResult run = runKartuvo(dir, {c.command}, inboxOptions("\n"));
     EXPECT_EQ(run.status, 0) << lf(run.out);
     EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(isLink(dir, c.file));
+    EXPECT_FALSE(dir.isLink(c.file));
     EXPECT_TRUE(dir.exists(c.file));
     EXPECT_EQ(outside.read("victim"), "another user's file\n");
     EXPECT_FALSE(outside.exists("nowhere"));
@@ -73,7 +68,7 @@ TEST(PlantedLinks, ALinkInTheLogsPlaceStopsRenameBeforeAnyChange) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, crlf(scanScreen(true, 1, 1)) + fatalReport("Path/File access error", "0305:0002"));
     EXPECT_EQ(run.err, "kartuvo: knowroms.txt: is a symbolic link; Kartuvo appends to no file through one\n");
-    EXPECT_TRUE(isLink(dir, "knowroms.txt"));
+    EXPECT_TRUE(dir.isLink("knowroms.txt"));
     EXPECT_EQ(outside.read("victim"), "another user's file\n");
     EXPECT_FALSE(outside.exists("nowhere"));
     // Not moved, and not even given its write permission back.

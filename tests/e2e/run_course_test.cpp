@@ -397,11 +397,6 @@ TEST(Terminal, TheReportWaitsWithTheFilesLetGo) {
 namespace kartuvo::testing {
 namespace {
 
-bool isLink(const TempDir& dir, const std::string& relative) {
-  struct stat st;
-  return ::lstat(dir.at(relative).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 // The catalogue's own files that are rewritten whole (the language, the
 // database) are rewritten where a symbolic link leads: the link stays, and
 // the file it names gets the new contents. list.txt, which the program makes
@@ -421,10 +416,10 @@ TEST(LinkedFiles, RewritingKeepsTheLinkAndUpdatesItsFile) {
   EXPECT_EQ(runKartuvo(dir, {"-SHORT"}).status, 0);
   EXPECT_EQ(runKartuvo(dir, {"-LIST"}).status, 0);
 
-  for (const char* link : {"system/lang.dat", "system/msx.dat"}) EXPECT_TRUE(isLink(dir, link)) << link;
+  for (const char* link : {"system/lang.dat", "system/msx.dat"}) EXPECT_TRUE(dir.isLink(link)) << link;
   EXPECT_EQ(dir.read("shared/lang.dat"), "ENGLISH\r\n");
   EXPECT_EQ(dir.read("shared/msx.dat"), recordBytes(2, "Alpha") + recordBytes(1, "Zeta"));
-  EXPECT_FALSE(isLink(dir, "list.txt"));
+  EXPECT_FALSE(dir.isLink("list.txt"));
   EXPECT_EQ(dir.read("list.txt"), "Alpha\r\nZeta\r\n");
   EXPECT_EQ(dir.read("shared/list.txt"), "old list\r\n");
   EXPECT_FALSE(dir.exists("system/msx.da0"));

@@ -32,11 +32,6 @@ struct PlantedLinks {
   void plantExactly(const std::string& name) { options.linksAtStart.push_back({name, victim}); }
 };
 
-bool isLink(const TempDir& dir, const std::string& name) {
-  struct stat st;
-  return ::lstat(dir.at(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 TEST(ScratchFiles, ListAndLanguageNeverWriteThroughAPlantedLink) {
   const struct {
     const char* option;
@@ -56,9 +51,9 @@ TEST(ScratchFiles, ListAndLanguageNeverWriteThroughAPlantedLink) {
     RunResult run = runKartuvo(dir, {c.option}, links.options);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(dir.read(c.target), c.expected);
-    EXPECT_FALSE(isLink(dir, c.target));
+    EXPECT_FALSE(dir.isLink(c.target));
     EXPECT_EQ(links.outside.read("victim.txt"), kVictim);
-    EXPECT_TRUE(isLink(dir, std::string(c.target) + ".kartuvo-new")) << "a planted link is left alone";
+    EXPECT_TRUE(dir.isLink(std::string(c.target) + ".kartuvo-new")) << "a planted link is left alone";
   }
 }
 
@@ -96,7 +91,7 @@ TEST(ScratchFiles, MoveAcrossFileSystemsNeverWritesThroughAPlantedLink) {
   RunResult run = runKartuvo(dir, {"-RENAME"}, links.options);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(dir.read("know/Alpha.rom"), image);
-  EXPECT_FALSE(isLink(dir, "know/Alpha.rom"));
+  EXPECT_FALSE(dir.isLink("know/Alpha.rom"));
   EXPECT_FALSE(dir.exists("inbox/a.rom"));
   EXPECT_EQ(dir.read("system/roms.txt"), imageList({"A"}));
   EXPECT_EQ(links.outside.read("victim.txt"), kVictim);

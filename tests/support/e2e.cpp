@@ -76,6 +76,11 @@ std::string TempDir::read(const std::string& relative) const {
   return all.str();
 }
 
+bool TempDir::isLink(const std::string& relative) const {
+  struct stat st;
+  return ::lstat(at(relative).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool TempDir::exists(const std::string& relative) const {
   struct stat st;
   return ::lstat(at(relative).c_str(), &st) == 0;

@@ -25,6 +25,7 @@ struct TempDir {
   void write(const std::string& relative, const std::string& bytes) const;
   std::string read(const std::string& relative) const;      // whole file; "" when missing
   bool exists(const std::string& relative) const;
+  bool isLink(const std::string& relative) const;           // a symbolic link itself
   // Every file below the folder, relative names, sorted, with their bytes.
   std::map<std::string, std::string> snapshot() const;
   // system/ with a language file; `english` picks the language.
