@@ -144,15 +144,6 @@ void checkImages(const Scenario& s, const Files& files, const std::string& what,
   EXPECT_EQ(kinds, s.size) << what << ": other files in inbox/ or know/";
 }
 
-// What the hash file gives the records: by record (112 bytes), or by
-// signature alone where a second -ADD's answers name the records otherwise.
-std::multiset<std::pair<std::string, std::string>> heldBySignature(Files& files) {
-  std::multiset<std::pair<std::string, std::string>> held;
-  for (const auto& [key, sha1] : heldHashes(files["system/msx.dat"], files["system/hashes.txt"]))
-    held.insert({key.substr(0, 64), sha1});
-  return held;
-}
-
 // The hash file never gives a record an SHA-1 but that of its own image,
 // and holds whole lines but for a torn last one (a kill mid-append).
 void checkHashes(const Scenario& s, Files& files, const std::string& what) {
@@ -253,9 +244,8 @@ void killRuns(const Scenario& s) {
       // A line a kill left without its step stays, outdone by a later one:
       // what counts is what the lines give the records.
       if (name == "system/hashes.txt") {
-        Files cleanFiles = clean;
         if (s.option == "-ADD")
-          EXPECT_EQ(heldBySignature(done), heldBySignature(cleanFiles)) << what << ": SHA-1s after the next run";
+          EXPECT_EQ(heldBySignature(done), heldBySignature(clean)) << what << ": SHA-1s after the next run";
         else
           EXPECT_EQ(heldHashes(done["system/msx.dat"], done[name]), heldHashes(clean.at("system/msx.dat"), bytes))
               << what << ": SHA-1s after the next run";

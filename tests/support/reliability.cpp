@@ -103,15 +103,6 @@ std::multiset<std::string> signatures(const std::string& database) {
   return found;
 }
 
-// The SHA-1s the hash file gives the records, by signature, names aside
-// (the spare answers of a second -ADD give its records other names).
-std::multiset<std::pair<std::string, std::string>> heldBySignature(const Files& files) {
-  std::multiset<std::pair<std::string, std::string>> held;
-  for (const auto& [record, sha1] : heldHashes(at(files, "system/msx.dat"), at(files, "system/hashes.txt")))
-    held.insert({record.substr(0, 64), sha1});
-  return held;
-}
-
 // Every SHA-1 the hash file gives a record is that of the fixture's image
 // with the record's signature: never another's.
 void checkHeldHashes(const Files& after, const std::string& what) {
@@ -141,6 +132,16 @@ bool isImageFolderEntry(const std::string& name) {
 }
 
 }  // namespace
+
+// The SHA-1s the hash file gives the records, by signature, names aside
+// (the spare answers of a second -ADD give its records other names).
+std::multiset<std::pair<std::string, std::string>> heldBySignature(const Files& files) {
+  std::multiset<std::pair<std::string, std::string>> held;
+  for (const auto& [record, sha1] : heldHashes(at(files, "system/msx.dat"), at(files, "system/hashes.txt")))
+    held.insert({record.substr(0, 64), sha1});
+  return held;
+}
+
 
 const std::vector<WritingCommand>& writingCommands() {
   static const std::vector<WritingCommand> commands = {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ const std::vector<WritingCommand>& writingCommands();
 // so that runs at different times compare.
 using Files = std::map<std::string, std::string>;
 Files normalisedSnapshot(const TempDir& dir);
+// The SHA-1s the hash file gives the records, by signature, names aside
+// (the spare answers of a second -ADD give its records other names).
+std::multiset<std::pair<std::string, std::string>> heldBySignature(const Files& files);
 // The names of the files in which two folders differ, for messages.
 std::string differences(const Files& a, const Files& b);
 
